@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// The four shared and personal folders the program looks in for its own "Kelmar/<base name>"
+// folders. On this system they map onto QStandardPaths:
+//   common application data -> the first system configuration folder (/etc/xdg)
+//   per-user application data -> the user's configuration folder (~/.config)
+//   common documents -> the first system data folder (/usr/local/share)
+//   personal documents -> the user's documents folder (~/Documents)
+struct SpecialFolders {
+    QString commonAppData;
+    QString appData;
+    QString commonDocuments;
+    QString personal;
+
+    static SpecialFolders fromStandardPaths();
+};
+
+// Where the program's files are, worked out once at start-up from the executable's path.
+struct AppPaths {
+    QString exePath;   // full path of the running executable
+    QString exeDir;    // its folder, ending with a separator
+    QString baseName;  // its file name without the extension
+    QString IniFileName;
+    QString DeviceListDir; // folder of the measurement store
+    QString DataFilesDir;  // folder offered first by the data-file dialogs
+    QString helpFileName;
+    QString logFileName;
+    bool LoggingEnabled = false; // "logging.on" beside the executable at start-up
+
+    // The settings file and the store go into the first existing "Kelmar/<base name>" folder
+    // under the common, then the per-user application data folder, else beside the executable;
+    // data files likewise under common, then personal documents. No folder is ever created here.
+    static AppPaths resolve(const QString &exePath, const SpecialFolders &folders);
+
+    // DeviceListDir followed directly by the store's file name.
+    QString storeFilePath() const;
+};

@@ -1,0 +1,71 @@
+#include "Session.h"
+
+#include "CommandAvailability.h"
+
+Session::Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject *parent)
+    : QObject(parent), m_paths(std::move(paths)), m_fs(std::move(fs)), m_prompter(prompter),
+      m_log(m_paths.logFileName, m_paths.LoggingEnabled, m_fs) {
+    // Until the first state change every command is as designed: all on but "Содержание".
+    m_enabled.fill(true);
+    m_enabled[size_t(ActionId::ActionHelpContents)] = false;
+}
+
+void Session::setActionEnabled(ActionId id, bool enabled) {
+    bool &slot = m_enabled[size_t(id)];
+    if (slot == enabled)
+        return;
+    slot = enabled;
+    emit actionEnabledChanged(id, enabled);
+}
+
+void Session::setStatusText(int panel, const QString &text) {
+    m_status[size_t(panel)] = text;
+    emit statusTextChanged(panel, text);
+}
+
+void Session::SetPrgState(PrgState newState) {
+    const PrgState old = m_state;
+    LogEvent(QStringLiteral("Changing state from ") + PrgStateName(old) + QStringLiteral(" to ") +
+             PrgStateName(newState));
+    m_state = newState;
+    if (newState != old)
+        setStatusText(1, QString());
+
+    setActionEnabled(ActionId::ActionHelpContents, true);
+    setActionEnabled(ActionId::ActionAbout, true);
+    setActionEnabled(ActionId::ActionPrgSettings, true);
+    setActionEnabled(ActionId::ActionShowGraphic, m_queries.graphHasSeries());
+    applyExportRule();
+    setActionEnabled(ActionId::ActionSaveDataToFile, !m_queries.memoryRecordsEmpty());
+
+    const auto enabled = DeviceCommandAvailability(newState, m_queries.controllerAttached());
+    for (size_t i = 0; i < DeviceActions.size(); ++i)
+        setActionEnabled(DeviceActions[i], enabled[i]);
+
+    if (newState != old)
+        emit prgStateChanged(newState);
+}
+
+void Session::applyExportRule() {
+    const bool cellFilled = !m_queries.measGridFirstCell().trimmed().isEmpty();
+    switch (m_frontPage) {
+    case DataPage::RawData:
+        setActionEnabled(ActionId::ActionExportToExcel, !m_queries.memoryRecordsEmpty() && cellFilled);
+        break;
+    case DataPage::StructuredData:
+        setActionEnabled(ActionId::ActionExportToExcel, m_queries.selectedChain() >= 0 && cellFilled);
+        break;
+    case DataPage::CurrentData:
+        break;
+    }
+}
+
+bool Session::DeviceCommandGuard() {
+    if (!m_queries.controllerAttached())
+        return false;
+    if (m_state != PSConnected) {
+        m_prompter.showError(QStringLiteral("Предыдущая команда не завершена или прибор не подключен!"));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Actions.h"
+#include "AppPaths.h"
+#include "PrgState.h"
+#include "Prompter.h"
+#include "util/DiagnosticList.h"
+#include "util/EventLog.h"
+#include "util/FormatSettings.h"
+
+#include <QObject>
+#include <array>
+#include <functional>
+
+// The program's run: its state, which commands are available, the event log and the diagnostic
+// list, the status texts. The main window, the command line and the tests drive the same session;
+// it reaches the operator only through the Prompter, its signals and its models.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    // The pages of the data area, as the export command tells them apart.
+    enum class DataPage { RawData, StructuredData, CurrentData };
+
+    // What the availability rules ask of the parts that own the data, the device and the graph.
+    struct Queries {
+        std::function<bool()> controllerAttached = [] { return false; };
+        std::function<bool()> memoryRecordsEmpty = [] { return true; };
+        std::function<QString()> measGridFirstCell = [] { return QString(); };
+        std::function<int()> selectedChain = [] { return -1; };
+        std::function<bool()> graphHasSeries = [] { return false; };
+    };
+
+    Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject *parent = nullptr);
+
+    const AppPaths &paths() const { return m_paths; }
+    const FormatSettings &formatSettings() const { return m_fs; }
+    Prompter &prompter() const { return m_prompter; }
+    EventLog &log() { return m_log; }
+    DiagnosticList &Memo2() { return m_memo2; }
+    Queries &queries() { return m_queries; }
+
+    // The event log line of the main window's handlers: written only while logging is on.
+    void LogEvent(const QString &message) const { m_log.LogEvent(message); }
+
+    PrgState prgState() const { return m_state; }
+    // The one way the state changes: logs the change, empties status panel 1 when the state
+    // differs, and recomputes every command's availability.
+    void SetPrgState(PrgState newState);
+
+    bool isActionEnabled(ActionId id) const { return m_enabled[size_t(id)]; }
+    // Operations switch single commands while they run; the next SetPrgState overrides that.
+    void setActionEnabled(ActionId id, bool enabled);
+
+    DataPage frontPage() const { return m_frontPage; }
+    void setFrontPage(DataPage page) { m_frontPage = page; }
+
+    QString statusText(int panel) const { return m_status[size_t(panel)]; }
+    void setStatusText(int panel, const QString &text);
+
+    // The check at the start of every device command. False means the command must not start:
+    // silently when no controller is attached, with the "previous command" box when one is but
+    // the program is busy.
+    bool DeviceCommandGuard();
+
+signals:
+    void actionEnabledChanged(ActionId id, bool enabled);
+    void statusTextChanged(int panel, const QString &text);
+    void prgStateChanged(PrgState state);
+
+private:
+    void applyExportRule();
+
+    AppPaths m_paths;
+    FormatSettings m_fs;
+    Prompter &m_prompter;
+    EventLog m_log;
+    DiagnosticList m_memo2;
+    Queries m_queries;
+    PrgState m_state = PSNotConnected;
+    DataPage m_frontPage = DataPage::RawData;
+    std::array<bool, ActionCount> m_enabled{};
+    std::array<QString, 2> m_status;
+};

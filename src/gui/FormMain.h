@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/Actions.h"
+#include "app/MainSettings.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class QWidget;
+class Session;
+
+// The main window: menus, toolbar, the identity panel, the command panel and the data pages.
+// It shows what the session decides; the work itself is done in the core.
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormMain(Session &session, QWidget *parent = nullptr);
+
+    Session &session() const { return m_session; }
+    QAction *action(ActionId id) const { return m_actions[size_t(id)]; }
+    const MainSettings &startupSettings() const { return m_settings; }
+
+    // Actions, each on the menu, the toolbar or a button as the layout places it.
+    QAction *ActionDataFileOpen, *ActionSaveDataToFile, *ActionShowGraphic, *ActionExportToExcel,
+        *ActionPrgSettings, *ActionFileExit, *ActionConnect, *ActionDisconnect, *ActionDownloadData,
+        *ActionCancelDataLoading, *ActionStartChainPolling, *ActionStopChainPolling, *ActionPcTimeSync,
+        *ActionStartMeas, *ActionClearDeviceData, *ActionShowMarkers, *ActionReadMarkers, *ActionWriteMarkers,
+        *ActionHelpContents, *ActionAbout;
+
+    // Identity panel.
+    QWidget *PanelOrvex2Info;
+    QLabel *LabelDevType, *LabelDevSerialNum, *LabelDevHwVersion, *LabelDevSwVersion, *LabelDevMeasCount,
+        *LabelDevDateTime, *LabelDevStatus, *LabelDevErrors, *LabelDevCharge;
+
+    // Command panel.
+    QWidget *PanelActions;
+    QGroupBox *GroupBoxLoadData, *GroupBoxProgress, *GroupBoxCommands;
+    QPushButton *ButtonCmdLoadData, *ButtonCancelCommand, *ButtonSaveReceivedData;
+    QCheckBox *CheckBoxAutoscroll;
+    QLabel *LabelExecution, *JvLabelProgressStatus;
+    QProgressBar *ProgressBarExec;
+    QPushButton *ButtonCmdStartMeas, *ButtonCmdEraseAllData, *ButtonCmdPcTimeSync;
+    QLabel *LabelRfChannel;
+    QSpinBox *JvSpinEditDeviceRfChannel;
+
+    // Data area.
+    QTabWidget *PageControlData;
+    QWidget *TabSheetRawData, *TabSheetStructuredData, *TabSheetCurrentData;
+    QTableView *StringGridRawData, *StringGridChains, *StringGridMeasData, *StringGridCurrentData;
+    QSplitter *SplitterStructured;
+    QWidget *PanelUsbDataControls;
+    QGroupBox *RadioGroupMeasDataSort;
+    QRadioButton *RadioSortByTime, *RadioSortBySensor;
+    QGroupBox *JvGroupBoxHighlightOutOfRangeData;
+    QDoubleSpinBox *JvSpinEditMaxLimit, *JvSpinEditMinLimit;
+    QPushButton *ButtonShowGraph, *ButtonExportToExcel;
+
+    // Status bar panels 0 (connection) and 1 (last controller error, reader notes).
+    QLabel *StatusPanel0, *StatusPanel1;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    QWidget *createIdentityPanel();
+    QWidget *createCommandPanel();
+    QWidget *createDataPages();
+    QWidget *createStructuredPage();
+    QPushButton *buttonFor(QAction *action, const QString &caption = QString());
+    void FormCreate();
+    void applySettings();
+    bool FormCloseQuery();
+    bool FormClose();
+
+    Session &m_session;
+    MainSettings m_settings;
+    std::array<QAction *, ActionCount> m_actions{};
+    bool m_closeWriteFailed = false;
+};

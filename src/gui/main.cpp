@@ -1,0 +1,60 @@
+#include "FormMain.h"
+#include "QtPrompter.h"
+#include "Version.h"
+#include "app/AppPaths.h"
+#include "app/Session.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+bool hasDisplay() {
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    // Without a display Qt aborts with a terse message; say what to do instead.
+    if (!hasDisplay()) {
+        QTextStream(stderr) << "orvex2: no display found. Run it in a desktop session, or headless with\n"
+                               "  QT_QPA_PLATFORM=offscreen orvex2   or   xvfb-run orvex2\n";
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvex2"));
+    QApplication::setApplicationVersion(QString::fromLatin1(Version::Text));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Сервисная программа контроллера ОРВЕКС2"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption simulate(QStringLiteral("simulate"),
+                                QStringLiteral("Работать с виртуальным контроллером (сценарий из ФАЙЛА)."),
+                                QStringLiteral("ФАЙЛ"));
+    parser.addOption(simulate);
+    // "--simulate" may come without a file; QCommandLineParser wants a value, so take it apart first.
+    QStringList args = app.arguments();
+    bool simulateRequested = false;
+    for (QString &arg : args)
+        if (arg == QLatin1StringView("--simulate")) {
+            arg = QStringLiteral("--simulate=");
+            simulateRequested = true;
+        }
+    parser.process(args);
+    simulateRequested = simulateRequested || parser.isSet(simulate);
+
+    const AppPaths paths = AppPaths::resolve(QApplication::applicationFilePath(), SpecialFolders::fromStandardPaths());
+    QtPrompter prompter;
+    Session session(paths, FormatSettings::fromSystem(), prompter);
+    TFormMain window(session);
+    prompter.setParent(&window);
+    if (simulateRequested)
+        QTextStream(stderr) << "orvex2: no virtual controller is available yet; starting without one\n";
+    window.show();
+    return app.exec();
+}
