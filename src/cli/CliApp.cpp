@@ -1,14 +1,28 @@
 #include "CliApp.h"
 
+#include "CliCommand.h"
 #include "Version.h"
 
+namespace {
+
+QList<CliCommand> allCommands() { return FileCommands() + DeviceCommands(); }
+
+} // namespace
+
 QString CliApp::usage() {
-    return QStringLiteral("Использование: orvex2-cli КОМАНДА [ПАРАМЕТРЫ]\n"
-                          "Сервисная программа контроллера ОРВЕКС2 для командной строки.\n"
-                          "\n"
-                          "Параметры:\n"
-                          "  --help       показать эту справку\n"
-                          "  --version    показать версию программы\n");
+    QString text = QStringLiteral("Использование: orvex2-cli КОМАНДА [ПАРАМЕТРЫ]\n"
+                                  "Сервисная программа контроллера ОРВЕКС2 для командной строки.\n\n");
+    const QList<CliCommand> commands = allCommands();
+    if (!commands.isEmpty()) {
+        text += QStringLiteral("Команды:\n");
+        for (const CliCommand &c : commands)
+            text += QStringLiteral("  ") + c.synopsis + u'\n';
+        text += u'\n';
+    }
+    text += QStringLiteral("Параметры:\n"
+                           "  --help       показать эту справку\n"
+                           "  --version    показать версию программы\n");
+    return text;
 }
 
 int CliApp::run(const QStringList &args) {
@@ -25,6 +39,9 @@ int CliApp::run(const QStringList &args) {
         m_out << "orvex2-cli " << Version::Text << '\n';
         return 0;
     }
+    for (const CliCommand &c : allCommands())
+        if (c.name == command)
+            return c.run(args.mid(1), m_out, m_err);
     m_err << QStringLiteral("Неизвестная команда: ") << command << '\n' << usage();
     return 2;
 }

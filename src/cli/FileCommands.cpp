@@ -1,0 +1,3 @@
+#include "CliCommand.h"
+
+QList<CliCommand> FileCommands() { return {}; }
