@@ -69,3 +69,5 @@ bool Session::DeviceCommandGuard() {
     }
     return true;
 }
+
+void Session::ResetDataPanels() { emit dataPanelsReset(); }

@@ -62,10 +62,15 @@ public:
     // the program is busy.
     bool DeviceCommandGuard();
 
+    // Clears the program's current data (record lists, grids) and the identity panel. The parts
+    // that own those listen to dataPanelsReset.
+    void ResetDataPanels();
+
 signals:
     void actionEnabledChanged(ActionId id, bool enabled);
     void statusTextChanged(int panel, const QString &text);
     void prgStateChanged(PrgState state);
+    void dataPanelsReset();
 
 private:
     void applyExportRule();
