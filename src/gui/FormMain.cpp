@@ -26,6 +26,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *boldLabel(QWidget *parent) {
@@ -191,6 +193,10 @@ QWidget *TFormMain::createCommandPanel() {
     PanelActions = new QWidget(this);
     PanelActions->setObjectName(QStringLiteral("PanelActions"));
     PanelActions->setFixedWidth(185);
+    // The panel keeps its designed width; a smaller type lets the long captions fit in it.
+    QFont compact = PanelActions->font();
+    compact.setPointSizeF(std::max(7.0, compact.pointSizeF() - 1.5));
+    PanelActions->setFont(compact);
     auto *column = new QVBoxLayout(PanelActions);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -229,10 +235,6 @@ QWidget *TFormMain::createCommandPanel() {
     JvSpinEditDeviceRfChannel->setValue(20);
     LabelRfChannel->setVisible(false);
     JvSpinEditDeviceRfChannel->setVisible(false);
-
-    // Long captions wrap inside the narrow panel.
-    for (QPushButton *b : {ButtonCancelCommand, ButtonCmdEraseAllData, ButtonCmdPcTimeSync})
-        b->setStyleSheet(QStringLiteral("text-align: center;"));
 
     column->addWidget(GroupBoxLoadData);
     column->addWidget(GroupBoxProgress);

@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "app/AppPaths.h"
 #include "app/Session.h"
+#include "WindowSnapshot.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -37,6 +38,9 @@ int main(int argc, char *argv[]) {
                                 QStringLiteral("Работать с виртуальным контроллером (сценарий из ФАЙЛА)."),
                                 QStringLiteral("ФАЙЛ"));
     parser.addOption(simulate);
+    QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                  QStringLiteral("Сохранить снимок окна в ФАЙЛ (PNG) и выйти."), QStringLiteral("ФАЙЛ"));
+    parser.addOption(screenshot);
     // "--simulate" may come without a file; QCommandLineParser wants a value, so take it apart first.
     QStringList args = app.arguments();
     bool simulateRequested = false;
@@ -56,5 +60,7 @@ int main(int argc, char *argv[]) {
     if (simulateRequested)
         QTextStream(stderr) << "orvex2: no virtual controller is available yet; starting without one\n";
     window.show();
+    if (parser.isSet(screenshot))
+        SnapshotAndQuit(&window, parser.value(screenshot), 1500);
     return app.exec();
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Saves a picture of a window to a PNG file once the event loop has run for a while, then quits
+// the application. Used to regenerate the pictures of the documentation (`--screenshot=FILE`).
+void SnapshotAndQuit(QWidget *window, const QString &pngPath, int delayMs);
