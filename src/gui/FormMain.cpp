@@ -1,6 +1,9 @@
 #include "FormMain.h"
 
 #include "ActionIcons.h"
+#include "FormAbout.h"
+#include "FormPrgSettings.h"
+#include "app/AboutText.h"
 #include "app/Session.h"
 #include "util/IniFile.h"
 
@@ -80,7 +83,27 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
             [this](int index) { m_session.setFrontPage(Session::DataPage(index)); });
 
     FormCreate();
+
+    FormPrgSettings = new TFormPrgSettings(m_session.prompter(), this);
+    VersionNumbers numbers;
+    const bool versionKnown = GetVersionNumbers(numbers);
+    FormAbout = new TFormAbout(GetVersionString(versionKnown, numbers), this);
+    connect(ActionPrgSettings, &QAction::triggered, this, &TFormMain::ActionPrgSettingsExecute);
+    connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
 }
+
+void TFormMain::ActionPrgSettingsExecute() {
+    FormPrgSettings->load(m_session.settings());
+    if (FormPrgSettings->exec() != QDialog::Accepted)
+        return;
+    try {
+        m_session.ApplyProgramSettings(FormPrgSettings->values());
+    } catch (const SettingsWriteError &error) {
+        m_session.prompter().showError(error.text());
+    }
+}
+
+void TFormMain::ActionAboutExecute() { FormAbout->exec(); }
 
 void TFormMain::createActions() {
     QAction **members[] = {
@@ -327,6 +350,8 @@ void TFormMain::FormCreate() {
     setWindowTitle(QStringLiteral("ОРВЕКС2"));
     const IniFile ini(m_session.paths().IniFileName, m_session.formatSettings());
     m_settings = MainSettings::read(ini, m_session.paths());
+    m_session.settings().DataFilesDir = m_settings.dataFilesDir;
+    m_session.settings().GroupDataByTkLabel = m_settings.groupDataByTkLabel;
     applySettings();
     for (QLabel *label : {LabelExecution, JvLabelProgressStatus, LabelDevType, LabelDevSerialNum,
                           LabelDevHwVersion, LabelDevSwVersion, LabelDevMeasCount, LabelDevDateTime,

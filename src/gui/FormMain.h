@@ -20,6 +20,8 @@ class QTabWidget;
 class QTableView;
 class QWidget;
 class Session;
+class TFormAbout;
+class TFormPrgSettings;
 
 // The main window: menus, toolbar, the identity panel, the command panel and the data pages.
 // It shows what the session decides; the work itself is done in the core.
@@ -69,6 +71,13 @@ public:
 
     // Status bar panels 0 (connection) and 1 (last controller error, reader notes).
     QLabel *StatusPanel0, *StatusPanel1;
+
+    // Windows created with the main window and hidden until asked for.
+    TFormPrgSettings *FormPrgSettings;
+    TFormAbout *FormAbout;
+
+    void ActionPrgSettingsExecute();
+    void ActionAboutExecute();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "CommandAvailability.h"
+#include "util/IniFile.h"
 
 Session::Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject *parent)
     : QObject(parent), m_paths(std::move(paths)), m_fs(std::move(fs)), m_prompter(prompter),
@@ -71,3 +72,13 @@ bool Session::DeviceCommandGuard() {
 }
 
 void Session::ResetDataPanels() { emit dataPanelsReset(); }
+
+void Session::ApplyProgramSettings(const ProgramSettings &accepted) {
+    const bool regroup = accepted.GroupDataByTkLabel != m_settings.GroupDataByTkLabel;
+    m_settings = accepted;
+    IniFile ini(m_paths.IniFileName, m_fs);
+    accepted.write(ini);
+    ini.save();
+    if (regroup && m_queries.selectedChain() >= 0)
+        emit chainsRegroupRequested();
+}

@@ -3,6 +3,7 @@
 #include "Actions.h"
 #include "AppPaths.h"
 #include "PrgState.h"
+#include "ProgramSettings.h"
 #include "Prompter.h"
 #include "util/DiagnosticList.h"
 #include "util/EventLog.h"
@@ -42,6 +43,12 @@ public:
     // The event log line of the main window's handlers: written only while logging is on.
     void LogEvent(const QString &message) const { m_log.LogEvent(message); }
 
+    ProgramSettings &settings() { return m_settings; }
+    // Takes the values the settings dialog accepted: writes them to the settings file (throws
+    // SettingsWriteError) and, when the grouping changed while a chain is shown, asks for the
+    // chains grid to be rebuilt (chainsRegroupRequested).
+    void ApplyProgramSettings(const ProgramSettings &accepted);
+
     PrgState prgState() const { return m_state; }
     // The one way the state changes: logs the change, empties status panel 1 when the state
     // differs, and recomputes every command's availability.
@@ -71,6 +78,7 @@ signals:
     void statusTextChanged(int panel, const QString &text);
     void prgStateChanged(PrgState state);
     void dataPanelsReset();
+    void chainsRegroupRequested();
 
 private:
     void applyExportRule();
@@ -81,6 +89,7 @@ private:
     EventLog m_log;
     DiagnosticList m_memo2;
     Queries m_queries;
+    ProgramSettings m_settings;
     PrgState m_state = PSNotConnected;
     DataPage m_frontPage = DataPage::RawData;
     std::array<bool, ActionCount> m_enabled{};

@@ -1,0 +1,89 @@
+#include "FormAbout.h"
+#include "FormMain.h"
+#include "FormPrgSettings.h"
+#include "app/ScriptedPrompter.h"
+#include "app/Session.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsCancelChangesNothing();
+    void settingsApplyTakesValues();
+    void aboutClosesOnCharacterKeys_data();
+    void aboutClosesOnCharacterKeys();
+    void aboutShowsBuildVersion();
+};
+
+void TestDialogs::settingsCancelChangesNothing() {
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}), FormatSettings(), prompter);
+    TFormMain window(session);
+    const ProgramSettings before = session.settings();
+    QTimer::singleShot(0, [&window] {
+        window.FormPrgSettings->RadioByNumber->setChecked(true);
+        window.FormPrgSettings->JvDirectoryEditDataDir->setText("/elsewhere");
+        window.FormPrgSettings->ButtonCancel->click();
+    });
+    window.ActionPrgSettings->trigger();
+    QCOMPARE(session.settings().DataFilesDir, before.DataFilesDir);
+    QCOMPARE(session.settings().GroupDataByTkLabel, before.GroupDataByTkLabel);
+    QVERIFY(!QFile::exists(session.paths().IniFileName));
+}
+
+void TestDialogs::settingsApplyTakesValues() {
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}), FormatSettings(), prompter);
+    TFormMain window(session);
+    QTimer::singleShot(0, [&window, &dir] {
+        window.FormPrgSettings->RadioByNumber->setChecked(true);
+        window.FormPrgSettings->JvDirectoryEditDataDir->setText(dir.path());
+        window.FormPrgSettings->ButtonApply->click();
+    });
+    window.ActionPrgSettings->trigger();
+    QCOMPARE(session.settings().DataFilesDir, dir.path());
+    QVERIFY(!session.settings().GroupDataByTkLabel);
+    QVERIFY(QFile::exists(session.paths().IniFileName));
+}
+
+void TestDialogs::aboutClosesOnCharacterKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("letter") << int(Qt::Key_A) << "a" << true;
+    QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << true;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << "\x1b" << true;
+    QTest::newRow("shift") << int(Qt::Key_Shift) << "" << false;
+    QTest::newRow("arrow") << int(Qt::Key_Left) << "" << false;
+}
+
+void TestDialogs::aboutClosesOnCharacterKeys() {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(bool, closes);
+    TFormAbout about("2.1.0.45");
+    about.show();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&about, &press);
+    QCOMPARE(about.isVisible(), !closes);
+}
+
+void TestDialogs::aboutShowsBuildVersion() {
+    TFormAbout about("2.1.0.45");
+    QCOMPARE(about.LabelVersion->text(), QString("Версия ОРВ-02"));
+    QCOMPARE(about.LabelBuildVersion->text(), QString("Сборка 2.1.0.45"));
+    QCOMPARE(about.size(), QSize(221, 220));
+}
+
+QTEST_MAIN(TestDialogs)
+#include "test_dialogs.moc"
