@@ -3,11 +3,13 @@
 #include "ActionIcons.h"
 #include "FormAbout.h"
 #include "FormPrgSettings.h"
+#include "HelpViewer.h"
 #include "app/AboutText.h"
 #include "app/Session.h"
 #include "util/IniFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
@@ -90,6 +92,22 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     FormAbout = new TFormAbout(GetVersionString(versionKnown, numbers), this);
     connect(ActionPrgSettings, &QAction::triggered, this, &TFormMain::ActionPrgSettingsExecute);
     connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
+
+    FormHelp = new HelpViewer(this);
+    connect(ActionHelpContents, &QAction::triggered, this, &TFormMain::ActionHelpContentsExecute);
+    auto *contextHelp = new QAction(this);
+    contextHelp->setShortcut(QKeySequence::HelpContents);
+    contextHelp->setShortcutContext(Qt::ApplicationShortcut);
+    connect(contextHelp, &QAction::triggered, this, &TFormMain::ShowContextHelp);
+    addAction(contextHelp);
+}
+
+void TFormMain::ActionHelpContentsExecute() { FormHelp->showTopic(HelpViewer::contextOf(this)); }
+
+void TFormMain::ShowContextHelp() {
+    const QWidget *front = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                             : QApplication::activeWindow();
+    FormHelp->showTopic(HelpViewer::contextOf(front ? front : this));
 }
 
 void TFormMain::ActionPrgSettingsExecute() {
@@ -348,6 +366,7 @@ QWidget *TFormMain::createStructuredPage() {
 
 void TFormMain::FormCreate() {
     setWindowTitle(QStringLiteral("ОРВЕКС2"));
+    setProperty("helpContext", 6);
     const IniFile ini(m_session.paths().IniFileName, m_session.formatSettings());
     m_settings = MainSettings::read(ini, m_session.paths());
     m_session.settings().DataFilesDir = m_settings.dataFilesDir;

@@ -21,6 +21,7 @@ class QTableView;
 class QWidget;
 class Session;
 class TFormAbout;
+class HelpViewer;
 class TFormPrgSettings;
 
 // The main window: menus, toolbar, the identity panel, the command panel and the data pages.
@@ -75,9 +76,13 @@ public:
     // Windows created with the main window and hidden until asked for.
     TFormPrgSettings *FormPrgSettings;
     TFormAbout *FormAbout;
+    HelpViewer *FormHelp;
 
     void ActionPrgSettingsExecute();
     void ActionAboutExecute();
+    void ActionHelpContentsExecute();
+    // F1: the help topic of the window in front.
+    void ShowContextHelp();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,6 +1,7 @@
 #include "FormAbout.h"
 #include "FormMain.h"
 #include "FormPrgSettings.h"
+#include "HelpViewer.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
 
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -21,6 +24,9 @@ private slots:
     void aboutClosesOnCharacterKeys_data();
     void aboutClosesOnCharacterKeys();
     void aboutShowsBuildVersion();
+    void helpTopics_data();
+    void helpTopics();
+    void helpContentsOpensManual();
 };
 
 void TestDialogs::settingsCancelChangesNothing() {
@@ -83,6 +89,43 @@ void TestDialogs::aboutShowsBuildVersion() {
     QCOMPARE(about.LabelVersion->text(), QString("Версия ОРВ-02"));
     QCOMPARE(about.LabelBuildVersion->text(), QString("Сборка 2.1.0.45"));
     QCOMPARE(about.size(), QSize(221, 220));
+}
+
+void TestDialogs::helpTopics_data() {
+    QTest::addColumn<int>("context");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("about") << 1 << "index.html";
+    QTest::newRow("print") << 3 << "printing.html";
+    QTest::newRow("graph") << 4 << "graph.html";
+    QTest::newRow("main") << 6 << "index.html";
+    QTest::newRow("markers") << 7 << "markers.html";
+    QTest::newRow("settings") << 9 << "settings.html";
+    QTest::newRow("unknown") << 42 << "index.html";
+}
+
+void TestDialogs::helpTopics() {
+    QFETCH(int, context);
+    QFETCH(QString, page);
+    const QUrl url = HelpViewer::topicFor(context);
+    QCOMPARE(url.fileName(), page);
+    QFile file(":/help/" + page);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("<h1>"));
+}
+
+void TestDialogs::helpContentsOpensManual() {
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}), FormatSettings(), prompter);
+    TFormMain window(session);
+    QCOMPARE(HelpViewer::contextOf(window.FormPrgSettings->ButtonApply), 9);
+    QCOMPARE(HelpViewer::contextOf(window.StringGridRawData), 6);
+    window.ActionHelpContents->setEnabled(true);
+    window.ActionHelpContents->trigger();
+    QVERIFY(window.FormHelp->isVisible());
+    QVERIFY(window.FormHelp->browser()->toPlainText().contains("Программа обслуживания ОРВЕКС2"));
+    window.FormHelp->showTopic(9);
+    QVERIFY(window.FormHelp->browser()->toPlainText().contains("Группировать данные"));
 }
 
 QTEST_MAIN(TestDialogs)
