@@ -1,0 +1,202 @@
+#include "MeasurementStore.h"
+
+#include "util/DateTimeText.h"
+
+namespace {
+
+const QString Pragmas = QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;");
+
+const QString CatalogueQuery = QStringLiteral(
+    "SELECT name FROM sqlite_schema WHERE type IN ('table','view') AND name NOT LIKE 'sqlite_%' ORDER BY 1");
+const QString CreateRawMeasures = QStringLiteral(
+    "CREATE TABLE RawMeasures(Id INTEGER, MeasNum INTEGER, MeasTime VARCHAR, TkType INTEGER, TkSN INTEGER, "
+    "LTkLabel VARCHAR, SensorCount INTEGER, RecordType INTEGER, LErrCode INTEGER, LVcc INTEGER, "
+    "LMeasPeriod INTEGER, LMeasCount INTEGER);");
+const QString CreateRawMeasData =
+    QStringLiteral("CREATE TABLE RawMeasData(MeasId INTEGER, SensorDistance INTEGER, SensorVal REAL);");
+
+} // namespace
+
+struct MeasurementStore::Statements {
+    explicit Statements(SqliteDatabase &db)
+        : maxId(db.prepare(QStringLiteral("SELECT MAX(Id) AS max_id FROM RawMeasures;"))),
+          insertRecord(db.prepare(QStringLiteral("INSERT INTO RawMeasures VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"))),
+          insertReading(db.prepare(QStringLiteral("INSERT INTO RawMeasData VALUES (?, ?, ?);"))),
+          chainsByLabel(db.prepare(QStringLiteral(
+              "SELECT LTkLabel, COUNT(Id) AS meascnt FROM RawMeasures GROUP BY LTkLabel ORDER BY LTkLabel;"))),
+          chainsByNumber(db.prepare(QStringLiteral("SELECT TkSN,SensorCount,COUNT(Id) AS meascnt FROM RawMeasures "
+                                                   "GROUP BY TkSN,SensorCount ORDER BY TkSN,SensorCount;"))),
+          recordsByLabel(db.prepare(QStringLiteral("SELECT * FROM RawMeasures WHERE LTkLabel = ? ORDER BY Id;"))),
+          recordsByNumber(
+              db.prepare(QStringLiteral("SELECT * FROM RawMeasures WHERE TkSN=? AND SensorCount=? ORDER BY Id;"))),
+          readings(db.prepare(QStringLiteral("SELECT * FROM RawMeasData WHERE MeasId = ? ORDER BY SensorDistance;"))) {}
+
+    SqliteStatement maxId, insertRecord, insertReading, chainsByLabel, chainsByNumber, recordsByLabel,
+        recordsByNumber, readings;
+};
+
+namespace {
+
+// Resets a statement when the reading of its rows ends, also by an exception.
+struct ResetOnExit {
+    SqliteStatement &st;
+    ~ResetOnExit() { st.reset(); }
+};
+
+} // namespace
+
+MeasurementStore::MeasurementStore(QString path, FormatSettings fs) : m_path(std::move(path)), m_fs(std::move(fs)) {}
+
+MeasurementStore::~MeasurementStore() { closeConnection(); }
+
+void MeasurementStore::openConnection() { m_db.open(m_path, Pragmas); }
+
+void MeasurementStore::closeConnection() {
+    m_statements.reset();
+    m_db.close();
+}
+
+MeasurementStore::Statements &MeasurementStore::statements() {
+    openConnection();
+    if (!m_statements)
+        m_statements = std::make_unique<Statements>(m_db);
+    return *m_statements;
+}
+
+void MeasurementStore::beginTransaction() {
+    openConnection();
+    m_db.beginTransaction();
+}
+
+void MeasurementStore::commit() { m_db.commit(); }
+
+void MeasurementStore::rollback() {
+    m_db.rollback();
+    m_maxId.reset(); // rows of this level are gone; ask the table again
+}
+
+void MeasurementStore::CreateStore() {
+    closeConnection();
+    m_maxId.reset();
+    openConnection();
+    {
+        SqliteTransaction transaction(m_db);
+        bool seenMeasures = false, seenData = false;
+        {
+            SqliteStatement catalogue = m_db.prepare(CatalogueQuery);
+            while (catalogue.step()) {
+                const QString name = catalogue.text(0);
+                seenMeasures = seenMeasures || name == QLatin1StringView("RawMeasures");
+                seenData = seenData || name == QLatin1StringView("RawMeasData");
+            }
+        }
+        if (seenMeasures)
+            m_db.exec(QStringLiteral("DROP TABLE RawMeasures;"));
+        if (seenData)
+            m_db.exec(QStringLiteral("DROP TABLE RawMeasData;"));
+        m_db.exec(CreateRawMeasures);
+        m_db.exec(CreateRawMeasData);
+        transaction.commit();
+    }
+    closeConnection();
+}
+
+qint64 MeasurementStore::maxId() {
+    if (!m_maxId) {
+        SqliteStatement &st = statements().maxId;
+        ResetOnExit resetter{st};
+        m_maxId = (st.step() && !st.isNull(0)) ? st.int64(0) : 0;
+    }
+    return *m_maxId;
+}
+
+void MeasurementStore::StoreRecord(const TOrvex2DataRec &r) {
+    Statements &s = statements();
+    SqliteTransaction transaction(m_db);
+    try {
+        const qint64 id = maxId() + 1;
+        {
+            ResetOnExit resetter{s.insertRecord};
+            s.insertRecord.bind(1, id)
+                .bind(2, qint64(r.MeasNum))
+                .bind(3, MeasTimeText(r.MeasTime, m_fs))
+                .bind(4, qint64(r.TkType))
+                .bind(5, qint64(r.TkNum))
+                .bind(6, r.LTkLabel)
+                .bind(7, qint64(r.SensorCount))
+                .bind(8, qint64(r.RecordType == LoggerRecordType ? 1 : 0))
+                .bind(9, qint64(r.LErrCode))
+                .bind(10, qint64(r.LVcc))
+                .bind(11, qint64(r.LMeasPeriod))
+                .bind(12, qint64(r.LMeasCount));
+            s.insertRecord.step();
+        }
+        for (int i = 0; i < r.shownReadings(); ++i) {
+            ResetOnExit resetter{s.insertReading};
+            // The value goes in as its text; the column's REAL affinity turns it into the number.
+            s.insertReading.bind(1, id).bind(2, qint64(r.SensorData[i].SensorDistance)).bind(3, ValueText(r.SensorData[i].SensorVal));
+            s.insertReading.step();
+        }
+        transaction.commit();
+        m_maxId = id;
+    } catch (...) {
+        m_maxId.reset();
+        throw;
+    }
+}
+
+QList<ChainByLabel> MeasurementStore::chainsByLabel() {
+    SqliteStatement &st = statements().chainsByLabel;
+    ResetOnExit resetter{st};
+    QList<ChainByLabel> chains;
+    while (st.step())
+        chains.append({st.text(0), st.int64(1)});
+    return chains;
+}
+
+QList<ChainByNumber> MeasurementStore::chainsByNumber() {
+    SqliteStatement &st = statements().chainsByNumber;
+    ResetOnExit resetter{st};
+    QList<ChainByNumber> chains;
+    while (st.step())
+        chains.append({st.int64(0), st.int64(1), st.int64(2)});
+    return chains;
+}
+
+QList<StoredRecord> MeasurementStore::readRecords(SqliteStatement &st) {
+    ResetOnExit resetter{st};
+    QList<StoredRecord> records;
+    while (st.step()) {
+        records.append({st.int64(0), st.int64(1), st.text(2), st.int64(3), st.int64(4), st.text(5), st.int64(6),
+                        st.int64(7), st.int64(8), st.int64(9), st.int64(10), st.int64(11)});
+    }
+    return records;
+}
+
+QList<StoredRecord> MeasurementStore::recordsByLabel(const QString &label) {
+    SqliteStatement &st = statements().recordsByLabel;
+    st.bind(1, label);
+    return readRecords(st);
+}
+
+QList<StoredRecord> MeasurementStore::recordsByNumber(qint64 chainNumber, qint64 sensorCount) {
+    SqliteStatement &st = statements().recordsByNumber;
+    st.bind(1, chainNumber).bind(2, sensorCount);
+    return readRecords(st);
+}
+
+QList<StoredReading> MeasurementStore::readingsOf(qint64 id) {
+    SqliteStatement &st = statements().readings;
+    st.bind(1, id);
+    ResetOnExit resetter{st};
+    QList<StoredReading> readings;
+    while (st.step())
+        readings.append({st.int64(1), st.real(2)});
+    return readings;
+}
+
+QString MeasurementStore::ValueText(float value) { return QString::number(double(value), 'g', 15); }
+
+QString MeasurementStore::MeasTimeText(const QDateTime &time, const FormatSettings &fs) {
+    return FormatDateTimePattern(QStringLiteral("yyyy-mm-dd hh:nn:ss"), time, fs);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Orvex2DataRec.h"
+#include "SqliteDatabase.h"
+#include "util/FormatSettings.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// A chain of the chains table, grouped by label or by chain number and sensor count.
+struct ChainByLabel {
+    QString LTkLabel;
+    qint64 meascnt = 0;
+};
+struct ChainByNumber {
+    qint64 TkSN = 0;
+    qint64 SensorCount = 0;
+    qint64 meascnt = 0;
+};
+
+// A RawMeasures row as the chains and measurement tables read it.
+struct StoredRecord {
+    qint64 Id = 0;
+    qint64 MeasNum = 0;
+    QString MeasTime;
+    qint64 TkType = 0;
+    qint64 TkSN = 0;
+    QString LTkLabel;
+    qint64 SensorCount = 0;
+    qint64 RecordType = 0;
+    qint64 LErrCode = 0;
+    qint64 LVcc = 0;
+    qint64 LMeasPeriod = 0;
+    qint64 LMeasCount = 0;
+};
+
+// A RawMeasData row.
+struct StoredReading {
+    qint64 SensorDistance = 0;
+    double SensorVal = 0;
+};
+
+// The run's measurement store: an SQLite file with the tables RawMeasures and RawMeasData,
+// emptied at every start and only added to while the program runs. The connection opens on
+// demand. Every value is bound, never spliced, so any label text stores and compares as it is.
+// Errors are thrown as SqliteError; the command that started the work reports them.
+//
+// It is a scratch store, re-created at every start, so it favours speed over durability:
+// synchronous=OFF (no fsync) and journal_mode=MEMORY (rollback still works, the journal never
+// touches the disk). A crash can at worst damage a file the next start re-creates anyway.
+class MeasurementStore {
+public:
+    MeasurementStore(QString path, FormatSettings fs);
+    ~MeasurementStore();
+
+    const QString &path() const { return m_path; }
+
+    // Drops and re-creates the two tables, leaving other tables of the file alone.
+    void CreateStore();
+    // Inserts one record and its first SensorCount readings (never more than it holds), under
+    // Id = the highest Id + 1. On failure nothing of the record stays.
+    void StoreRecord(const TOrvex2DataRec &record);
+
+    // Connection control of the memory download; any statement also opens it on demand.
+    void openConnection();
+    void closeConnection();
+    bool isConnected() const { return m_db.isOpen(); }
+
+    // Counted nested transactions of the views.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    int transactionLevel() const { return m_db.transactionLevel(); }
+
+    // The read statements of the chains and measurement tables.
+    QList<ChainByLabel> chainsByLabel();
+    QList<ChainByNumber> chainsByNumber();
+    QList<StoredRecord> recordsByLabel(const QString &label);
+    QList<StoredRecord> recordsByNumber(qint64 chainNumber, qint64 sensorCount);
+    QList<StoredReading> readingsOf(qint64 id);
+
+    // Text of a temperature as stored: the single widened to double, 15 significant digits,
+    // no trailing zeros, always with a point: 21.5, 21.2999992370605, -273.
+    static QString ValueText(float value);
+    // "yyyy-mm-dd hh:nn:ss" with the given time separator.
+    static QString MeasTimeText(const QDateTime &time, const FormatSettings &fs);
+
+private:
+    struct Statements;
+    Statements &statements();
+    QList<StoredRecord> readRecords(SqliteStatement &st);
+    qint64 maxId();
+
+    QString m_path;
+    FormatSettings m_fs;
+    SqliteDatabase m_db;
+    std::unique_ptr<Statements> m_statements; // prepared once per connection
+    std::optional<qint64> m_maxId;            // highest Id, known after the first query
+};

@@ -1,0 +1,226 @@
+#include "RecordFixtures.h"
+#include "data/MeasurementStore.h"
+
+#include <QtTest>
+
+class TestStore : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<MeasurementStore> m_store;
+
+    // A second connection to the file, as an outside observer.
+    QList<QStringList> query(const QString &sql) {
+        SqliteDatabase db;
+        db.open(m_path);
+        SqliteStatement st = db.prepare(sql);
+        QList<QStringList> rows;
+        while (st.step()) {
+            QStringList row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row.append(st.text(c));
+            rows.append(row);
+        }
+        return rows;
+    }
+
+private slots:
+    void init();
+    void schemaIsRecreatedOtherTablesStay();
+    void idsCountFromOnePerStart();
+    void valueTexts_data();
+    void valueTexts();
+    void recordColumns_data();
+    void recordColumns();
+    void labelsAreBoundAndGroupedExactly();
+    void chainsByNumber();
+    void nestedTransactions();
+    void failedRecordLeavesNothingAndNoOpenTransaction();
+};
+
+void TestStore::init() {
+    m_path = m_dir.filePath(QStringLiteral("ORVEX2-%1.dat").arg(QTest::currentTestFunction()));
+    QFile::remove(m_path);
+    m_store = std::make_unique<MeasurementStore>(m_path, FormatSettings::with(u',', u'.'));
+    m_store->CreateStore();
+}
+
+void TestStore::schemaIsRecreatedOtherTablesStay() {
+    m_store->StoreRecord(Fixtures::record(1, 0, 2));
+    m_store->closeConnection();
+    {
+        SqliteDatabase db;
+        db.open(m_path);
+        db.exec(QStringLiteral("CREATE TABLE Other(x INTEGER); INSERT INTO Other VALUES (7);"));
+    }
+    MeasurementStore restarted(m_path, FormatSettings::with(u'.', u'.'));
+    restarted.CreateStore();
+    QCOMPARE(query(QStringLiteral("SELECT name, sql FROM sqlite_schema ORDER BY name")),
+             (QList<QStringList>{
+                 {"Other", "CREATE TABLE Other(x INTEGER)"},
+                 {"RawMeasData", "CREATE TABLE RawMeasData(MeasId INTEGER, SensorDistance INTEGER, SensorVal REAL)"},
+                 {"RawMeasures", "CREATE TABLE RawMeasures(Id INTEGER, MeasNum INTEGER, MeasTime VARCHAR, TkType "
+                                 "INTEGER, TkSN INTEGER, LTkLabel VARCHAR, SensorCount INTEGER, RecordType INTEGER, "
+                                 "LErrCode INTEGER, LVcc INTEGER, LMeasPeriod INTEGER, LMeasCount INTEGER)"},
+             }));
+    QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM RawMeasures")), (QList<QStringList>{{"0"}}));
+    QCOMPARE(query(QStringLiteral("SELECT x FROM Other")), (QList<QStringList>{{"7"}}));
+}
+
+void TestStore::idsCountFromOnePerStart() {
+    m_store->StoreRecord(Fixtures::record(10, 0, 1));
+    m_store->StoreRecord(Fixtures::record(20, 0, 1));
+    // A later download closes and opens the connection; the count goes on.
+    m_store->closeConnection();
+    m_store->openConnection();
+    m_store->StoreRecord(Fixtures::record(30, 0, 1));
+    QCOMPARE(query(QStringLiteral("SELECT Id, MeasNum FROM RawMeasures ORDER BY Id")),
+             (QList<QStringList>{{"1", "10"}, {"2", "20"}, {"3", "30"}}));
+    QCOMPARE(query(QStringLiteral("SELECT MeasId FROM RawMeasData ORDER BY MeasId")),
+             (QList<QStringList>{{"1"}, {"2"}, {"3"}}));
+    m_store->CreateStore();
+    m_store->StoreRecord(Fixtures::record(40, 0, 1));
+    QCOMPARE(query(QStringLiteral("SELECT Id FROM RawMeasures")), (QList<QStringList>{{"1"}}));
+}
+
+void TestStore::valueTexts_data() {
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("21.5") << 21.5f << "21.5";
+    QTest::newRow("21.3") << 21.3f << "21.2999992370605";
+    QTest::newRow("no value") << NoValueTemperature << "-273";
+    QTest::newRow("21.25") << 21.25f << "21.25";
+    QTest::newRow("tiny") << 1e-5f << "9.99999974737875e-06";
+}
+
+void TestStore::valueTexts() {
+    QFETCH(float, value);
+    QFETCH(QString, text);
+    QCOMPARE(MeasurementStore::ValueText(value), text);
+    TOrvex2DataRec r = Fixtures::record(1, 0, 1);
+    r.SensorData[0].SensorVal = value;
+    m_store->StoreRecord(r); // the store's settings have a comma decimal separator
+    const QList<StoredReading> readings = m_store->readingsOf(1);
+    QCOMPARE(readings.size(), 1);
+    QCOMPARE(readings[0].SensorVal, text.toDouble());
+    QCOMPARE(query(QStringLiteral("SELECT typeof(SensorVal) FROM RawMeasData")), (QList<QStringList>{{"real"}}));
+}
+
+void TestStore::recordColumns_data() {
+    QTest::addColumn<int>("recordType");
+    QTest::addColumn<int>("sensorCount");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<QString>("storedType");
+    QTest::addColumn<int>("storedReadings");
+    QTest::newRow("chain") << 0 << 3 << 3 << "0" << 3;
+    QTest::newRow("logger") << 1 << 3 << 3 << "1" << 3;
+    QTest::newRow("other type") << 2 << 3 << 3 << "0" << 3;
+    QTest::newRow("SensorCount 0") << 0 << 0 << 3 << "0" << 0;
+    QTest::newRow("more readings than SensorCount") << 0 << 2 << 5 << "0" << 2;
+    QTest::newRow("SensorCount above the readings") << 0 << 9 << 4 << "0" << 4;
+}
+
+void TestStore::recordColumns() {
+    QFETCH(int, recordType);
+    QFETCH(int, sensorCount);
+    QFETCH(int, held);
+    QFETCH(QString, storedType);
+    QFETCH(int, storedReadings);
+    TOrvex2DataRec r = Fixtures::record(4000000000u, 2, held, recordType == 1);
+    r.RecordType = quint8(recordType);
+    r.SensorCount = quint8(sensorCount);
+    r.TkNum = 65535;
+    r.SensorData[0].SensorDistance = -150;
+    m_store->StoreRecord(r);
+    const QString label = r.LTkLabel;
+    QCOMPARE(query(QStringLiteral("SELECT * FROM RawMeasures")),
+             (QList<QStringList>{{"1", "4000000000", "2024-03-15 10:05:40", "2", "65535", label,
+                                  QString::number(sensorCount), storedType, QString::number(r.LErrCode),
+                                  QString::number(r.LVcc), QString::number(r.LMeasPeriod), QString::number(r.LMeasCount)}}));
+    const QList<StoredReading> readings = m_store->readingsOf(1);
+    QCOMPARE(readings.size(), storedReadings);
+    if (storedReadings > 0)
+        QCOMPARE(readings[0].SensorDistance, -150); // ordered by distance
+}
+
+void TestStore::labelsAreBoundAndGroupedExactly() {
+    const QStringList labels{QStringLiteral("O'BRIEN   "), QStringLiteral("ABC"), QStringLiteral("ABC       "),
+                             QStringLiteral("ABC"), QStringLiteral("КОСА 1    ")};
+    int n = 0;
+    for (const QString &label : labels) {
+        TOrvex2DataRec r = Fixtures::record(quint32(++n), 0, 1);
+        r.LTkLabel = label;
+        m_store->StoreRecord(r);
+    }
+    const QList<ChainByLabel> chains = m_store->chainsByLabel();
+    QStringList got;
+    for (const ChainByLabel &c : chains)
+        got.append(c.LTkLabel + u'=' + QString::number(c.meascnt));
+    QCOMPARE(got, (QStringList{"ABC=2", "ABC       =1", "O'BRIEN   =1", "КОСА 1    =1"}));
+    const QList<StoredRecord> obrien = m_store->recordsByLabel(QStringLiteral("O'BRIEN   "));
+    QCOMPARE(obrien.size(), 1);
+    QCOMPARE(obrien[0].Id, 1);
+    const QList<StoredRecord> abc = m_store->recordsByLabel(QStringLiteral("ABC"));
+    QCOMPARE(abc.size(), 2);
+    QCOMPARE(abc[0].Id, 2);
+    QCOMPARE(abc[1].Id, 4);
+}
+
+void TestStore::chainsByNumber() {
+    const struct {
+        quint16 tkNum;
+        int sensors;
+    } rows[] = {{7, 3}, {5, 3}, {7, 3}, {7, 2}};
+    quint32 n = 0;
+    for (const auto &row : rows) {
+        TOrvex2DataRec r = Fixtures::record(++n, 0, row.sensors);
+        r.TkNum = row.tkNum;
+        m_store->StoreRecord(r);
+    }
+    QStringList got;
+    for (const ChainByNumber &c : m_store->chainsByNumber())
+        got.append(QStringLiteral("%1/%2=%3").arg(c.TkSN).arg(c.SensorCount).arg(c.meascnt));
+    QCOMPARE(got, (QStringList{"5/3=1", "7/2=1", "7/3=2"}));
+    const QList<StoredRecord> chain = m_store->recordsByNumber(7, 3);
+    QCOMPARE(chain.size(), 2);
+    QCOMPARE(chain[0].Id, 1);
+    QCOMPARE(chain[1].Id, 3);
+}
+
+void TestStore::nestedTransactions() {
+    m_store->beginTransaction();
+    m_store->beginTransaction();
+    m_store->StoreRecord(Fixtures::record(1, 0, 1));
+    QCOMPARE(m_store->transactionLevel(), 2);
+    m_store->commit();
+    // Still inside the outer transaction: another connection sees nothing yet.
+    QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM RawMeasures")), (QList<QStringList>{{"0"}}));
+    m_store->commit();
+    QCOMPARE(m_store->transactionLevel(), 0);
+    QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM RawMeasures")), (QList<QStringList>{{"1"}}));
+
+    m_store->beginTransaction();
+    m_store->StoreRecord(Fixtures::record(2, 0, 1));
+    m_store->rollback();
+    m_store->StoreRecord(Fixtures::record(3, 0, 1));
+    QCOMPARE(query(QStringLiteral("SELECT Id, MeasNum FROM RawMeasures ORDER BY Id")),
+             (QList<QStringList>{{"1", "1"}, {"2", "3"}}));
+}
+
+void TestStore::failedRecordLeavesNothingAndNoOpenTransaction() {
+    m_store->StoreRecord(Fixtures::record(1, 0, 1));
+    {
+        SqliteDatabase other;
+        other.open(m_path);
+        other.exec(QStringLiteral("DROP TABLE RawMeasData;"));
+    }
+    QVERIFY_THROWS_EXCEPTION(SqliteError, m_store->StoreRecord(Fixtures::record(2, 0, 1)));
+    QCOMPARE(m_store->transactionLevel(), 0);
+    QCOMPARE(query(QStringLiteral("SELECT Id FROM RawMeasures")), (QList<QStringList>{{"1"}}));
+    m_store->CreateStore();
+    m_store->StoreRecord(Fixtures::record(3, 0, 1));
+    QCOMPARE(query(QStringLiteral("SELECT Id, MeasNum FROM RawMeasures")), (QList<QStringList>{{"1", "3"}}));
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "test_store.moc"
