@@ -5,8 +5,7 @@ set -u
 dir="$1"
 status=0
 found=0
-for exe in "$dir"/bench_*; do
-  [ -x "$exe" ] || continue
+for exe in $(find "$dir" -type f -name "bench_*" -perm -u+x | sort); do
   found=1
   echo "== $(basename "$exe")"
   out=$(QT_QPA_PLATFORM=offscreen "$exe") || status=1
