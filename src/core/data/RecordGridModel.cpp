@@ -141,8 +141,9 @@ QString RecordGridModel::positionText(const TOrvex2DataRec &r, int reading) cons
 
 void RecordGridModel::beginAppendRecord() {
     const int n = gridRecords() + 1;
+    // The first record takes the empty row 1, which moves down to separate it from the next.
     if (n == 1)
-        beginInsertRows(QModelIndex(), 2, 3);
+        beginInsertRows(QModelIndex(), 1, 2);
     else
         beginInsertRows(QModelIndex(), 3 * n - 2, 3 * n);
 }
@@ -150,8 +151,6 @@ void RecordGridModel::beginAppendRecord() {
 void RecordGridModel::endAppendRecord() {
     endInsertRows();
     const int n = gridRecords();
-    if (n == 1)
-        emit dataChanged(index(1, 0), index(1, m_columns - 1));
     const int needed = recordAt(n - 1).SensorCount + MinColumns;
     if (needed > m_columns) {
         beginInsertColumns(QModelIndex(), m_columns, needed - 1);
@@ -160,8 +159,10 @@ void RecordGridModel::endAppendRecord() {
     }
 }
 
-void RecordGridModel::resetGrid() {
+void RecordGridModel::resetGrid(const std::function<void()> &changeList) {
     beginResetModel();
+    if (changeList)
+        changeList();
     m_first = int(m_records.size());
     m_columns = MinColumns;
     endResetModel();

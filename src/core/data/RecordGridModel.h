@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <functional>
 
 // The memory grid and the current-data grid: records rendered three rows each below one header
 // row, as (column, row) cells of text. The model keeps a reference to the record list, never cell
@@ -57,7 +58,8 @@ public:
     void beginAppendRecord();
     void endAppendRecord();
     // Back to 2 rows and 4 columns with no record shown; records appended later are shown.
-    void resetGrid();
+    // changeList runs inside the reset, for an owner that empties the list at the same time.
+    void resetGrid(const std::function<void()> &changeList = {});
 
 private:
     const TOrvex2DataRec &recordAt(int gridIndex) const { return m_records[m_first + gridIndex]; }
