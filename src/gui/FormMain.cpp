@@ -4,6 +4,7 @@
 #include "FormAbout.h"
 #include "FormPrgSettings.h"
 #include "HelpViewer.h"
+#include "RecordGridView.h"
 #include "app/AboutText.h"
 #include "app/Session.h"
 #include "util/IniFile.h"
@@ -372,6 +373,10 @@ void TFormMain::FormCreate() {
     m_session.settings().DataFilesDir = m_settings.dataFilesDir;
     m_session.settings().GroupDataByTkLabel = m_settings.groupDataByTkLabel;
     applySettings();
+    // The store lies where the settings say; its tables are re-created at every start.
+    m_session.OpenStore(m_settings.deviceListDir + QStringLiteral("ORVEX2.dat"));
+    BindRecordGrid(StringGridRawData, &m_session.data().memoryGrid());
+    BindRecordGrid(StringGridCurrentData, &m_session.data().currentGrid());
     for (QLabel *label : {LabelExecution, JvLabelProgressStatus, LabelDevType, LabelDevSerialNum,
                           LabelDevHwVersion, LabelDevSwVersion, LabelDevMeasCount, LabelDevDateTime,
                           LabelDevStatus, LabelDevErrors, LabelDevCharge})

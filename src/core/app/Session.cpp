@@ -9,6 +9,20 @@ Session::Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject 
     // Until the first state change every command is as designed: all on but "Содержание".
     m_enabled.fill(true);
     m_enabled[size_t(ActionId::ActionHelpContents)] = false;
+    m_data = std::make_unique<MeasurementData>(RecordLog{m_log, m_memo2, m_fs}, nullptr);
+    m_queries.memoryRecordsEmpty = [this] { return m_data->memoryRecordsEmpty(); };
+    connect(this, &Session::dataPanelsReset, this, [this] { m_data->ResetDataPanels(); });
+}
+
+void Session::OpenStore(const QString &path) {
+    m_store = std::make_unique<MeasurementStore>(path, m_fs);
+    m_data = std::make_unique<MeasurementData>(RecordLog{m_log, m_memo2, m_fs}, m_store.get());
+    try {
+        m_store->CreateStore();
+        m_store->closeConnection();
+    } catch (const SqliteError &error) {
+        m_prompter.show(error.text(), Prompter::Icon::Error);
+    }
 }
 
 void Session::setActionEnabled(ActionId id, bool enabled) {

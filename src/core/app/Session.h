@@ -5,6 +5,8 @@
 #include "PrgState.h"
 #include "ProgramSettings.h"
 #include "Prompter.h"
+#include "data/MeasurementData.h"
+#include "data/MeasurementStore.h"
 #include "util/DiagnosticList.h"
 #include "util/EventLog.h"
 #include "util/FormatSettings.h"
@@ -12,6 +14,7 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <memory>
 
 // The program's run: its state, which commands are available, the event log and the diagnostic
 // list, the status texts. The main window, the command line and the tests drive the same session;
@@ -39,6 +42,13 @@ public:
     EventLog &log() { return m_log; }
     DiagnosticList &Memo2() { return m_memo2; }
     Queries &queries() { return m_queries; }
+
+    // The run's records, grids and store. Until OpenStore the records are kept without a store.
+    MeasurementData &data() { return *m_data; }
+    MeasurementStore *store() { return m_store.get(); }
+    // Opens the store file and re-creates its tables. A failure is shown in a message box and the
+    // program runs on; every later store statement then reports its own error.
+    void OpenStore(const QString &path);
 
     // The event log line of the main window's handlers: written only while logging is on.
     void LogEvent(const QString &message) const { m_log.LogEvent(message); }
@@ -90,6 +100,8 @@ private:
     DiagnosticList m_memo2;
     Queries m_queries;
     ProgramSettings m_settings;
+    std::unique_ptr<MeasurementStore> m_store;
+    std::unique_ptr<MeasurementData> m_data;
     PrgState m_state = PSNotConnected;
     DataPage m_frontPage = DataPage::RawData;
     std::array<bool, ActionCount> m_enabled{};
