@@ -1,0 +1,470 @@
+#include "DataFileReader.h"
+
+#include "SignedLines.h"
+#include "util/StringFunc.h"
+
+#include <QFile>
+#include <cfloat>
+#include <cmath>
+#include <optional>
+
+using namespace DataFileFormat;
+
+namespace {
+
+const QString CaptionAttention = QString::fromUtf16(QuestionCaption);
+
+// A whole number: an optional sign and digits, nothing else.
+std::optional<qint64> toInteger(QStringView s) {
+    qsizetype i = (s.startsWith(u'-') || s.startsWith(u'+')) ? 1 : 0;
+    if (i == s.size() || s.size() - i > 18)
+        return std::nullopt;
+    for (qsizetype k = i; k < s.size(); ++k)
+        if (s[k] < u'0' || s[k] > u'9')
+            return std::nullopt;
+    return s.toLongLong();
+}
+
+std::optional<qint64> toIntegerIn(QStringView s, qint64 low, qint64 high) {
+    const auto v = toInteger(s);
+    return (v && *v >= low && *v <= high) ? v : std::nullopt;
+}
+
+// The text after position p with the blanks and control characters at its start removed.
+QString afterTrimmed(const QString &s, qsizetype p) {
+    qsizetype i = p;
+    while (i < s.size() && s[i] <= u' ')
+        ++i;
+    return s.mid(i);
+}
+
+// A check of a block failed: the block is dropped, the lines go to "FReadErrors.txt".
+struct Dropped {
+    QStringList lines;
+};
+// The file cannot be read on: it is reported as damaged.
+struct DamagedFile {};
+
+class HeaderParser {
+public:
+    explicit HeaderParser(SignedLineReader &in) : m_in(in) {}
+
+    std::optional<DataFileIdentity> parse() {
+        if (!m_in.ReadSignedLine().startsWith(Title))
+            return std::nullopt;
+        const auto identity = parseVersions(m_in.ReadSignedLine());
+        if (!identity || !m_in.ReadSignedLine().startsWith(SavedPrefix))
+            return std::nullopt;
+        m_in.ReadSignedLine();
+        const QString warning = m_in.ReadSignedLine();
+        m_in.ReadSignedLine();
+        return warning.startsWith(Warning) ? identity : std::nullopt;
+    }
+
+private:
+    static std::optional<DataFileIdentity> parseVersions(const QString &line) {
+        if (!line.startsWith(HwPrefix))
+            return std::nullopt;
+        const qsizetype p = line.indexOf(SwMarker);
+        const qsizetype q = line.indexOf(SerialMarker);
+        if (p < 0 || q < 0)
+            return std::nullopt;
+        const auto hw = toInteger(QStringView(line).mid(HwPrefix.size(), p - HwPrefix.size()));
+        const QStringView sw = QStringView(line).mid(p + SwMarker.size(), q - p - SwMarker.size());
+        const qsizetype dot = sw.indexOf(u'.');
+        const auto serial = toInteger(QStringView(line).mid(q + SerialMarker.size()));
+        if (!hw || dot < 0 || !serial || q < p)
+            return std::nullopt;
+        const auto major = toInteger(sw.left(dot));
+        const auto minor = toInteger(sw.mid(dot + 1));
+        if (!major || !minor)
+            return std::nullopt;
+        DataFileIdentity id;
+        id.DevHwVersion = quint8(*hw);
+        id.DevSwVersion = quint16(((*major & 0xFF) << 8) | (*minor & 0xFF));
+        id.DevSerialNum = quint16(*serial);
+        return id;
+    }
+
+    SignedLineReader &m_in;
+};
+
+// Rebuilds one record from its position line and value line into the buffer, whose fields keep
+// the values of the block before unless the lines set them. Throws Dropped or DamagedFile.
+class BlockParser {
+public:
+    BlockParser(QString pos, QString val, TOrvex2DataRec &rec, const FormatSettings &fs)
+        : m_pos(std::move(pos)), m_val(std::move(val)), m_rec(rec), m_fs(fs) {}
+
+    void parse() {
+        const QTime time = parseTime();
+        parseNumberAndType();
+        parseDate(time);
+        parseIdentification();
+        parseParameters();
+        parseUnits();
+        parseReadings();
+    }
+
+private:
+    [[noreturn]] static void drop(const QString &line) { throw Dropped{{line}}; }
+
+    QTime parseTime() {
+        if (!m_val.startsWith(u'\t'))
+            drop(QStringLiteral("s1<>\"N\""));
+        m_val.remove(0, 1);
+        if (m_val.indexOf(u'\t') != 8)
+            drop(QStringLiteral("s2 Tab symbol not found"));
+        if (m_val[2] != u':' || m_val[5] != u':')
+            drop(QStringLiteral("s2 wrong time format"));
+        const auto hour = toInteger(QStringView(m_val).mid(0, 2));
+        if (!hour)
+            drop(QStringLiteral("s2 wrong anHour val"));
+        const auto minute = toInteger(QStringView(m_val).mid(3, 2));
+        if (!minute)
+            drop(QStringLiteral("s2 wrong aMinute val"));
+        const auto second = toInteger(QStringView(m_val).mid(6, 2));
+        if (!second)
+            drop(QStringLiteral("s2 wrong aSecond val"));
+        m_val = m_val.mid(9);
+        const QTime time{int(*hour), int(*minute), int(*second)};
+        if (!time.isValid())
+            throw DamagedFile{};
+        return time;
+    }
+
+    void parseNumberAndType() {
+        const qsizetype t = m_pos.indexOf(u'\t');
+        const auto measNum = t < 0 ? std::nullopt : toIntegerIn(QStringView(m_pos).mid(1, t - 1).trimmed(), 0, 0xFFFFFFFFLL);
+        if (!measNum)
+            drop(QStringLiteral("s1 Tab symbol not found"));
+        m_rec.MeasNum = quint32(*measNum);
+        m_rec.TkType = quint8(QStringView(m_pos).left(t).count(u' '));
+        m_pos = m_pos.mid(t + 1);
+    }
+
+    void parseDate(const QTime &time) {
+        if (m_pos.indexOf(u'\t') != 10 || m_pos[2] != u'.' || m_pos[5] != u'.')
+            drop(QStringLiteral("s1 wrong дата замера"));
+        const auto day = toInteger(QStringView(m_pos).mid(0, 2));
+        if (!day)
+            drop(QStringLiteral("s1 wrong aSecond val"));
+        const auto month = toInteger(QStringView(m_pos).mid(3, 2));
+        if (!month)
+            drop(QStringLiteral("s1 wrong aMonth val"));
+        const auto year = toInteger(QStringView(m_pos).mid(6, 4));
+        if (!year)
+            drop(QStringLiteral("s1 wrong aYear val"));
+        const QDate date{int(*year), int(*month), int(*day)};
+        if (!date.isValid())
+            throw DamagedFile{};
+        m_rec.MeasTime = MeasDateTime(date, time);
+        m_pos = m_pos.mid(11);
+    }
+
+    // The label runs from the prefix to the number marker: 10 characters when the marker follows
+    // them (the controller's labels), otherwise up to the last marker of the field.
+    void parseIdentification() {
+        const qsizetype t = m_pos.indexOf(u'\t');
+        if (t < 0)
+            drop(QStringLiteral("s1 (Copy(s1, 1, 9) <> \"метка:   \""));
+        const bool logger = m_pos.startsWith(LoggerPrefix);
+        if (logger || m_pos.startsWith(ChainPrefix)) {
+            const QString &prefix = logger ? LoggerPrefix : ChainPrefix;
+            const QString &marker = logger ? LoggerNumberMarker : ChainNumberMarker;
+            const QStringView field = QStringView(m_pos).left(t);
+            qsizetype q = prefix.size() + 10;
+            if (!field.mid(q).startsWith(marker))
+                q = field.lastIndexOf(marker);
+            const QString label = q >= prefix.size() ? field.mid(prefix.size(), q - prefix.size()).toString() : QString();
+            if (q < prefix.size())
+                drop((logger ? QStringLiteral("Invalid chain number for logger: ")
+                             : QStringLiteral("Invalid chain number for chain: ")) +
+                     field.mid(prefix.size(), 10).toString());
+            const QStringView numberText = field.mid(q + marker.size());
+            std::optional<qint64> number = 0;
+            if (m_rec.TkType != 0)
+                number = toIntegerIn(numberText, 0, 0xFFFF);
+            if (!number)
+                drop((logger ? QStringLiteral("Invalid chain number for logger: ")
+                             : QStringLiteral("Invalid chain number for chain: ")) +
+                     label);
+            m_rec.RecordType = logger ? LoggerRecordType : ChainRecordType;
+            m_rec.LTkLabel = label;
+            m_rec.TkNum = quint16(*number);
+        }
+        m_pos = afterTrimmed(m_pos, t + 1);
+    }
+
+    void parseParameters() {
+        const qsizetype t = m_val.indexOf(u'\t');
+        if (m_rec.RecordType == LoggerRecordType)
+            parseLoggerParameters(t);
+        else
+            parseChainParameters(t);
+        m_val = afterTrimmed(m_val, t + 1);
+    }
+
+    // The integer between two markers of the parameters text, or drop with the given line.
+    qint64 between(QStringView text, const QString &from, const QString &to, qint64 high, const QString &error) const {
+        const qsizetype a = text.indexOf(from);
+        const qsizetype start = a < 0 ? -1 : a + from.size();
+        const qsizetype end = to.isEmpty() ? text.size() : (start < 0 ? -1 : text.indexOf(to, start));
+        const auto v = (start < 0 || end < 0) ? std::nullopt : toIntegerIn(text.mid(start, end - start), 0, high);
+        if (!v)
+            drop(error);
+        return *v;
+    }
+
+    void parseLoggerParameters(qsizetype t) {
+        if (t < 29)
+            drop(QStringLiteral("s2 длина строки параметров логгера < 30"));
+        const QStringView p = QStringView(m_val).left(t);
+        if (!p.startsWith(QStringLiteral("датч.:")))
+            drop(QStringLiteral("s2 \"количество датчиков\""));
+        const QString errMarker = QStringLiteral("; ош.:"), vccMarker = QStringLiteral("; U:"),
+                      periodMarker = QStringLiteral("В; пер.:"), countMarker = QStringLiteral("ч; зам.:");
+        m_rec.SensorCount = quint8(between(p, QStringLiteral("датч.:"), errMarker, 255, QStringLiteral("s2 \"количество датчиков\"")));
+        m_rec.LErrCode = quint8(between(p, errMarker, vccMarker, 255, QStringLiteral("s2 \"LoggerErrCode\"")));
+        m_rec.LVcc = parseVcc(p, vccMarker, periodMarker);
+        m_rec.LMeasPeriod = quint8(between(p, periodMarker, countMarker, 255, QStringLiteral("s2 \"LoggerMeasPeriod\"")));
+        m_rec.LMeasCount = quint16(between(p, countMarker, QString(), 0xFFFF, QStringLiteral("s2 \"LoggerMeasCount\"")));
+    }
+
+    // The voltage is read with a comma whichever separator it was written with.
+    quint16 parseVcc(QStringView p, const QString &from, const QString &to) const {
+        const qsizetype a = p.indexOf(from);
+        const qsizetype end = a < 0 ? -1 : p.indexOf(to, a + from.size());
+        QString text = end < 0 ? QString() : p.mid(a + from.size(), end - a - from.size()).toString();
+        const qsizetype dot = text.indexOf(u'.');
+        if (dot >= 0)
+            text[dot] = u',';
+        bool ok = false;
+        const FormatSettings fixed = FixedFormatSettings();
+        const double volts = IsFloatStr(text, fixed) ? StrToFloat(RemoveSpaces(text), fixed, &ok) : 0.0;
+        const double hundredths = std::nearbyint(volts * 100.0);
+        if (!ok || hundredths < 0 || hundredths > 0xFFFF)
+            drop(QStringLiteral("s2 \"LoggerVcc\""));
+        return quint16(hundredths);
+    }
+
+    void parseChainParameters(qsizetype t) {
+        if (t < 9)
+            drop(QStringLiteral("s2 длина строки параметров косы < 10"));
+        const QStringView p = QStringView(m_val).left(t);
+        const auto count = p.startsWith(QStringLiteral("датчиков:")) ? toIntegerIn(p.mid(9), 0, 255) : std::nullopt;
+        if (!count)
+            drop(QStringLiteral("s2 \"количество датчиков\""));
+        m_rec.SensorCount = quint8(*count);
+        // A chain record carries no logger fields; none of a logger read before stays in it.
+        m_rec.LErrCode = 0;
+        m_rec.LVcc = 0;
+        m_rec.LMeasPeriod = 0;
+        m_rec.LMeasCount = 0;
+    }
+
+    void parseUnits() {
+        const qsizetype tp = m_pos.indexOf(u'\t');
+        const QStringView unit = QStringView(m_pos).left(tp);
+        if (tp < 0 || (unit != SensorUnit && unit != DistanceUnit))
+            drop(QStringLiteral("s2 \"N дат./L, м\""));
+        const qsizetype tv = m_val.indexOf(u'\t');
+        if (tv < 0 || QStringView(m_val).left(tv) != ValueUnit)
+            drop(QStringLiteral("s2 \"T, °C\""));
+        m_pos = m_pos.mid(tp + 1);
+        m_val = m_val.mid(tv + 1);
+    }
+
+    void parseReadings() {
+        m_rec.SensorData.clear();
+        qsizetype ip = 0, iv = 0;
+        while (m_pos.size() - ip >= 2 && m_val.size() - iv >= 2) {
+            const QString readSoFar = QStringLiteral("; Length(CurrDataRec.SensorData) = %1").arg(m_rec.SensorData.size());
+            const qsizetype tp = m_pos.indexOf(u'\t', ip);
+            const auto distance = tp < 0 ? std::nullopt : toIntegerIn(QStringView(m_pos).mid(ip, tp - ip), -32768, 32767);
+            if (!distance)
+                throw Dropped{{QStringLiteral("s1 \"номера/расстояния датчиков - goto parceNextRecord\"") + readSoFar,
+                               m_pos.mid(ip)}};
+            const qsizetype tv = m_val.indexOf(u'\t', iv);
+            const QString error = QStringLiteral("s2 \"значения температуры - goto parceNextRecord\"") + readSoFar;
+            if (tv < 0)
+                drop(error);
+            bool ok = false;
+            const double value = StrToFloat(m_val.mid(iv, tv - iv), m_fs, &ok);
+            if (!ok || std::fabs(value) > FLT_MAX)
+                throw Dropped{{error, m_val.mid(iv)}};
+            m_rec.SensorData.append(TSensorReading{qint16(*distance), float(value)});
+            ip = tp + 1;
+            iv = tv + 1;
+        }
+    }
+
+    QString m_pos, m_val;
+    TOrvex2DataRec &m_rec;
+    const FormatSettings &m_fs;
+};
+
+class FileReader {
+public:
+    FileReader(const QString &name, DataFileReadContext &ctx) : m_name(name), m_ctx(ctx) {}
+
+    DataFileReadResult run() {
+        if (m_name.size() < 3 || m_name.right(3).toLower() != FileExtension)
+            return fail(Outcome::NotDataFile, notDataFileText());
+        QFile file(m_name);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(Outcome::NoAccess, QStringLiteral("Ошибка при доступе к файлу ") + m_name +
+                                               QStringLiteral("\r\nВозможно файл не существует"));
+        m_ctx.state.SignatureValid = false;
+        m_ctx.state.FileReadInProgress = true;
+        SignedLineReader in(file);
+        const auto identity = HeaderParser(in).parse();
+        if (!identity)
+            return finish(fail(Outcome::NotDataFile, notDataFileText()));
+        m_result.headerGood = true;
+        m_result.identity = *identity;
+        if (m_ctx.controllerAttached()) {
+            if (!m_ctx.prompter.confirm(QStringLiteral("Отключиться от устройства для открытия файла (текущие данные "
+                                                       "программы будут очищены)?")))
+                return finish(fail(Outcome::Declined, QString()));
+            m_ctx.disconnect();
+        }
+        m_ctx.resetDataPanels();
+        const std::optional<Outcome> stopped = readBlocks(in);
+        m_ctx.state.FileReadInProgress = false;
+        if (stopped)
+            return *stopped == Outcome::Cancelled ? m_result : fail(*stopped, notDataFileText());
+        return concludeComplete();
+    }
+
+private:
+    using Outcome = DataFileReadResult::Outcome;
+
+    QString notDataFileText() const {
+        return QStringLiteral("Файл ") + m_name + QStringLiteral("\r\nне является файлом данных или поврежден");
+    }
+
+    DataFileReadResult fail(Outcome outcome, const QString &message) {
+        m_result.outcome = outcome;
+        m_result.message = message;
+        if (!message.isEmpty())
+            m_ctx.prompter.ask(CaptionAttention, message, Prompter::Icon::Warning, Prompter::Ok);
+        return m_result;
+    }
+
+    DataFileReadResult finish(DataFileReadResult result) {
+        m_ctx.state.FileReadInProgress = false;
+        return result;
+    }
+
+    // Reads blocks up to the signature or the end of the file. Answers an outcome when the
+    // reading stops early (Cancelled or Damaged), nothing when the file is complete.
+    std::optional<Outcome> readBlocks(SignedLineReader &in) {
+        TOrvex2DataRec buffer;
+        for (;;) {
+            m_ctx.processEvents();
+            if (m_ctx.CancelRequested) {
+                m_ctx.CancelRequested = false;
+                m_result.outcome = Outcome::Cancelled;
+                return Outcome::Cancelled;
+            }
+            if (in.atEnd())
+                return std::nullopt; // no blank line: complete, but without a signature
+            const QString pos = in.ReadSignedLine();
+            if (pos == Blank) {
+                readSignature(in);
+                return std::nullopt;
+            }
+            const QString val = in.ReadSignedLine();
+            in.ReadSignedLine();
+            if (pos.isEmpty() || val.isEmpty())
+                return Outcome::Damaged;
+            if (pos[0].toUpper() == u'N') {
+                const std::optional<bool> added = readBlock(pos, val, buffer);
+                if (!added)
+                    return Outcome::Damaged;
+                if (!*added)
+                    continue; // dropped: neither added nor counted
+            }
+            ++m_result.processedBlocks;
+            m_ctx.blockProcessed(m_result.processedBlocks);
+        }
+    }
+
+    void readSignature(SignedLineReader &in) {
+        const bool present = !in.atEnd();
+        const QString line = in.ReadLine();
+        m_ctx.state.SignatureValid = present && line == in.RunningSignature();
+        m_result.signature = m_ctx.state.SignatureValid ? SignatureState::Valid
+                             : (present && !line.isEmpty()) ? SignatureState::Invalid
+                                                            : SignatureState::Missing;
+    }
+
+    // True when the block's record was added, false when the block was dropped, nothing when the
+    // file is damaged or the record could not be stored.
+    std::optional<bool> readBlock(const QString &pos, const QString &val, TOrvex2DataRec &buffer) {
+        TOrvex2DataRec rec = buffer;
+        try {
+            BlockParser(pos, val, rec, m_ctx.log.fs).parse();
+        } catch (const Dropped &d) {
+            for (const QString &line : d.lines)
+                m_ctx.log.dump(line, ReadErrorsFileName);
+            buffer.SensorData.clear();
+            return false;
+        } catch (const DamagedFile &) {
+            return std::nullopt;
+        }
+        buffer = rec;
+        try {
+            m_ctx.addRecord(rec);
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+        ++m_result.recordsAdded;
+        const quint64 count = ++m_ctx.countAddDataRecord;
+        m_ctx.log.line(QStringLiteral("countAddDataRecord = %1").arg(count));
+        m_ctx.log.dump(QStringLiteral("Record #%1; Length(CurrDataRec.SensorData) = %2; countAddDataRecord = %3")
+                           .arg(rec.MeasNum)
+                           .arg(rec.SensorData.size())
+                           .arg(count),
+                       ReadErrorsFileName);
+        return true;
+    }
+
+    DataFileReadResult concludeComplete() {
+        if (m_result.processedBlocks == 0)
+            return fail(Outcome::NoData, QStringLiteral("Файл ") + m_name + QStringLiteral("\r\nне содержит данных"));
+        if (!m_ctx.state.SignatureValid) {
+            const QString question = QStringLiteral("Файл ") + m_name +
+                                     QStringLiteral("\r\nне имеет электронной подписи!\r\nДанные не имеют юридической "
+                                                    "силы.\r\nВсе равно продолжить?");
+            m_result.message = question;
+            if (!m_ctx.prompter.confirm(question)) {
+                m_ctx.resetDataPanels();
+                m_result.outcome = Outcome::Refused;
+                return m_result;
+            }
+        }
+        m_ctx.state.FileOpened = true;
+        m_result.outcome = Outcome::Opened;
+        return m_result;
+    }
+
+    const QString &m_name;
+    DataFileReadContext &m_ctx;
+    DataFileReadResult m_result;
+};
+
+} // namespace
+
+DataFileReadResult ReadDataFile(const QString &name, DataFileReadContext &context) {
+    return FileReader(name, context).run();
+}
+
+IdentityLabels IdentityLabels::fromFile(const DataFileIdentity &id) {
+    return {QStringLiteral("Устройство: ОРВЕКС2"),
+            QStringLiteral("Серийный №: ") + PadStr(QString::number(id.DevSerialNum), u'0', 5, true),
+            QStringLiteral("Аппаратная версия: ") + QString::number(id.DevHwVersion),
+            QStringLiteral("Версия ПО: ") + QString::number(id.major()) + u'.' +
+                PadStr(QString::number(id.minor()), u'0', 2, true)};
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DataFileFormat.h"
+#include "DataFileWriter.h"
+#include "Orvex2DataRec.h"
+#include "RecordLog.h"
+#include "app/Prompter.h"
+
+#include <QString>
+#include <functional>
+
+// What the reader needs from the program around it. Only prompter, log, the flags and addRecord
+// are required; the other hooks default to doing nothing.
+struct DataFileReadContext {
+    Prompter &prompter;
+    RecordLog log;
+    DataFileState &state;
+    bool &CancelRequested;       // raised elsewhere (closing the window); the reader clears it
+    quint64 &countAddDataRecord; // records handed on since the start, downloads included
+    // Each rebuilt record, in file order; the program passes AddMemoryRecord. May throw: the
+    // reading then ends as a damaged file.
+    std::function<void(const TOrvex2DataRec &)> addRecord;
+    // Whether a controller is attached, and the "Отключить" command.
+    std::function<bool()> controllerAttached = [] { return false; };
+    std::function<void()> disconnect = [] {};
+    // ResetDataPanels: before the first block, and again when the operator refuses an unsigned
+    // file.
+    std::function<void()> resetDataPanels = [] {};
+    // Before each block: let the window handle pending events (and so a cancel request).
+    std::function<void()> processEvents = [] {};
+    // After each processed block, with their count ("Обработано записей: " + count).
+    std::function<void(int processedBlocks)> blockProcessed = [](int) {};
+};
+
+enum class SignatureState { Valid, Invalid, Missing };
+
+struct DataFileReadResult {
+    enum class Outcome {
+        Opened,      // records taken in; the window shows the identity and lists the chains
+        NotDataFile, // wrong name or header: nothing changed
+        NoAccess,    // the file cannot be opened: nothing changed
+        Declined,    // the operator kept the controller connected: nothing changed
+        Cancelled,   // stopped by CancelRequested: the records read so far stay
+        Damaged,     // a block could not be read or stored: the records read so far stay
+        NoData,      // no block in the file
+        Refused,     // the operator refused the unsigned file: the data panels were reset
+    };
+    Outcome outcome = Outcome::NotDataFile;
+    bool headerGood = false;
+    DataFileIdentity identity; // valid when headerGood
+    int processedBlocks = 0;
+    int recordsAdded = 0;
+    SignatureState signature = SignatureState::Missing;
+    QString message; // the text of the box shown, if any
+};
+
+inline const QString ReadErrorsFileName = QStringLiteral("FReadErrors.txt");
+
+// Reads a data file: checks its header, asks to disconnect an attached controller, hands every
+// record to addRecord and checks the signature, asking whether to go on without one. Every
+// message goes through the context's prompter with the caption "Внимание!".
+DataFileReadResult ReadDataFile(const QString &name, DataFileReadContext &context);
+
+// The identity panel's texts for a file's identity: "Устройство: ОРВЕКС2", "Серийный №: 00042",
+// "Аппаратная версия: 3", "Версия ПО: 1.05".
+struct IdentityLabels {
+    QString LabelDevType, LabelDevSerialNum, LabelDevHwVersion, LabelDevSwVersion;
+    static IdentityLabels fromFile(const DataFileIdentity &identity);
+};
