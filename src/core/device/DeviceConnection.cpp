@@ -1,0 +1,90 @@
+#include "DeviceConnection.h"
+
+#include "HidDataModule.h"
+#include "Registers.h"
+#include "ReplyIntake.h"
+#include "app/Session.h"
+
+DeviceConnection::DeviceConnection(Session &session, THidDataModule1 &module, ReplyIntake &intake, QObject *parent)
+    : QObject(parent), m_session(session), m_module(module), m_intake(intake) {
+    m_session.queries().controllerAttached = [&module] { return module.Orvex2HidDevice().attached(); };
+    connect(&module, &THidDataModule1::WM_HID_ATTACHED, this, &DeviceConnection::WmHidAttached);
+    connect(&module, &THidDataModule1::attachedControllerUnplugged, this, &DeviceConnection::ControllerUnplugged);
+}
+
+void DeviceConnection::WmHidAttached() {
+    const PrgState state = m_session.prgState();
+    if (state != PSNotConnected && state != PSOpenFile)
+        return;
+    if (state == PSOpenFile && m_module.Orvex2HidDevice().Connected &&
+        !m_session.prompter().confirm(QStringLiteral("Было подключено устройство, выполнить соединение (текущие данные "
+                                                     "программы будут очищены)?")))
+        return;
+    SetConnection();
+}
+
+void DeviceConnection::SetConnection() {
+    const PrgState state = m_session.prgState();
+    if (state != PSNotConnected && state != PSOpenFile) {
+        m_session.prompter().show(QStringLiteral("Подключение к прибору по USB уже установлено!"), Prompter::Icon::Warning);
+        return;
+    }
+    TOrvex2HidDevice &dev = m_module.Orvex2HidDevice();
+    if (!dev.attached())
+        return;
+    m_session.setStatusText(0, QStringLiteral("Подключен"));
+    dev.UsbVendorId = dev.HidDevice->vendorId();
+    dev.UsbProductId = dev.HidDevice->productId();
+    dev.UsbVersion = dev.HidDevice->releaseNumber();
+    dev.UsbVendorName = dev.HidDevice->manufacturer();
+    dev.UsbProductName = dev.HidDevice->product();
+    dev.UsbSerialNumber = dev.HidDevice->serialNumber();
+    m_session.ResetDataPanels();
+    m_session.LogEvent(QStringLiteral("SetConnection: читаем конфигурацию устройства"));
+    m_session.Memo2().append(QStringLiteral("RunCommand(DEVICE_TYPE_REG)"));
+    if (m_module.RunCommand(CMD_READ, DEVICE_TYPE_REG, 0, m_commandData, NoRecordNumber)) {
+        m_session.SetPrgState(PSInit);
+        return;
+    }
+    m_session.setStatusText(0, QStringLiteral("Ошибка при чтении типа устройства."));
+    m_session.Memo2().append(QStringLiteral("Ошибка при чтении типа устройства."));
+    m_session.prompter().show(QStringLiteral("Ошибка при чтении типа устройства!"), Prompter::Icon::None);
+}
+
+void DeviceConnection::ActionConnectExecute() {
+    if (m_module.Orvex2HidDevice().attached())
+        SetConnection();
+    else
+        m_module.Enumerate();
+}
+
+void DeviceConnection::ActionDisconnectExecute() {
+    if (m_session.prgState() == PSNotConnected)
+        return;
+    if (m_module.Orvex2HidDevice().Connected)
+        m_module.ReleaseController();
+    m_session.SetPrgState(PSNotConnected);
+    m_session.setStatusText(0, QStringLiteral("Отключен"));
+}
+
+void DeviceConnection::ControllerUnplugged() {
+    const PrgState state = m_session.prgState();
+    m_module.ReleaseController();
+    m_intake.resetCounters();
+    m_session.setStatusText(0, QStringLiteral("Отключен"));
+    if (state == PSOpenFile) {
+        // The file's data stay in front; only "Подключить" comes back.
+        m_session.SetPrgState(PSOpenFile);
+        return;
+    }
+    const bool interrupted = state != PSNotConnected && state != PSConnected;
+    if (interrupted)
+        emit operationAborted(state); // the operation keeps what it has received
+    m_session.SetPrgState(PSNotConnected);
+    if (!interrupted)
+        return;
+    const QString text = QStringLiteral("Прибор отключен, выполнение команды прервано.");
+    m_session.LogEvent(text);
+    m_session.Memo2().append(text);
+    m_session.prompter().showError(text);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CommandFrame.h"
+#include "app/PrgState.h"
+
+#include <QObject>
+
+class Session;
+class THidDataModule1;
+class ReplyIntake;
+
+// The main window's side of attaching the controller: reacts to an attached controller, starts
+// the connection readout, and connects and disconnects on the operator's command. When the
+// attached controller is unplugged, whatever runs is ended and the device is given back, so the
+// controller is found again when it comes back.
+class DeviceConnection : public QObject {
+    Q_OBJECT
+public:
+    DeviceConnection(Session &session, THidDataModule1 &module, ReplyIntake &intake, QObject *parent = nullptr);
+
+    // Handler of WM_HID_ATTACHED.
+    void WmHidAttached();
+    // Sends the first request of the connection readout to the attached controller.
+    void SetConnection();
+    // "Подключить".
+    void ActionConnectExecute();
+    // Gives the controller back and returns to PSNotConnected.
+    void ActionDisconnectExecute();
+    // The attached controller has disappeared, in whatever state.
+    void ControllerUnplugged();
+
+signals:
+    // An unplug ended the operation that ran in this state; what it had received stays.
+    void operationAborted(PrgState state);
+
+private:
+    Session &m_session;
+    THidDataModule1 &m_module;
+    ReplyIntake &m_intake;
+    CommandData m_commandData{};
+};
