@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "ActionIcons.h"
+#include "DataFileCommands.h"
 #include "FormAbout.h"
 #include "FormPrgSettings.h"
 #include "HelpViewer.h"
@@ -94,6 +95,7 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     connect(ActionPrgSettings, &QAction::triggered, this, &TFormMain::ActionPrgSettingsExecute);
     connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
 
+    FileCommands = new DataFileCommands(*this, m_session);
     FormHelp = new HelpViewer(this);
     connect(ActionHelpContents, &QAction::triggered, this, &TFormMain::ActionHelpContentsExecute);
     auto *contextHelp = new QAction(this);
@@ -400,6 +402,8 @@ void TFormMain::applySettings() {
 
 bool TFormMain::FormCloseQuery() {
     // A data file being read is asked to stop; the close itself is never refused.
+    if (m_session.fileState().FileReadInProgress)
+        m_session.CancelRequested = true;
     return true;
 }
 

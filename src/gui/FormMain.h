@@ -22,6 +22,7 @@ class QWidget;
 class Session;
 class TFormAbout;
 class HelpViewer;
+class DataFileCommands;
 class TFormPrgSettings;
 
 // The main window: menus, toolbar, the identity panel, the command panel and the data pages.
@@ -77,6 +78,7 @@ public:
     TFormPrgSettings *FormPrgSettings;
     TFormAbout *FormAbout;
     HelpViewer *FormHelp;
+    DataFileCommands *FileCommands;
 
     void ActionPrgSettingsExecute();
     void ActionAboutExecute();

@@ -5,6 +5,7 @@
 #include "PrgState.h"
 #include "ProgramSettings.h"
 #include "Prompter.h"
+#include "data/DataFileWriter.h"
 #include "data/MeasurementData.h"
 #include "data/MeasurementStore.h"
 #include "util/DiagnosticList.h"
@@ -32,6 +33,8 @@ public:
         std::function<QString()> measGridFirstCell = [] { return QString(); };
         std::function<int()> selectedChain = [] { return -1; };
         std::function<bool()> graphHasSeries = [] { return false; };
+        // The controller identity a saved data file carries: that of the device connection.
+        std::function<DataFileIdentity()> deviceIdentity = [] { return DataFileIdentity{}; };
     };
 
     Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject *parent = nullptr);
@@ -49,6 +52,13 @@ public:
     // Opens the store file and re-creates its tables. A failure is shown in a message box and the
     // program runs on; every later store statement then reports its own error.
     void OpenStore(const QString &path);
+
+    // Data files opened and saved during the run (signature state, reading in progress).
+    DataFileState &fileState() { return m_fileState; }
+    // Raised to stop a download, a chain polling or a data-file reading at its next step.
+    bool CancelRequested = false;
+    // Records taken in during the run, from the controller or from files.
+    quint64 countAddDataRecord = 0;
 
     // The event log line of the main window's handlers: written only while logging is on.
     void LogEvent(const QString &message) const { m_log.LogEvent(message); }
@@ -102,6 +112,7 @@ private:
     ProgramSettings m_settings;
     std::unique_ptr<MeasurementStore> m_store;
     std::unique_ptr<MeasurementData> m_data;
+    DataFileState m_fileState;
     PrgState m_state = PSNotConnected;
     DataPage m_frontPage = DataPage::RawData;
     std::array<bool, ActionCount> m_enabled{};

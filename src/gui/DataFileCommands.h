@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Session;
+struct DataFileReadResult;
+class TFormMain;
+
+// "Открыть файл данных" and "Сохранить данные из памяти ОРВЕКС2": the file dialogs, and what a
+// reading shows in the main window (progress texts, the identity panel, the pink memory grid of
+// an unsigned file, the status panel).
+class DataFileCommands : public QObject {
+    Q_OBJECT
+public:
+    DataFileCommands(TFormMain &window, Session &session);
+
+    void ActionDataFileOpenExecute();
+    void ActionSaveDataToFileExecute();
+    // The commands once their dialogs were accepted with the given file name.
+    void ActionDataFileOpenAccept(const QString &name);
+    void ActionSaveDataToFileAccept(const QString &name);
+
+    // The dialogs' filter: data files, shown with either case of the extension.
+    static QString FileFilter();
+
+private:
+    void showReadProgress(int processedBlocks);
+    void showFileIdentity(const QString &name, const DataFileReadResult &result);
+
+    TFormMain &m_window;
+    Session &m_session;
+};

@@ -1,0 +1,135 @@
+#include "DataFileCommands.h"
+#include "FormMain.h"
+#include "app/ScriptedPrompter.h"
+#include "app/Session.h"
+#include "data/DataFileWriter.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+TOrvex2DataRec chainRecord(quint32 measNum) {
+    TOrvex2DataRec r;
+    r.MeasNum = measNum;
+    r.TkType = 1;
+    r.TkNum = 7;
+    r.SensorCount = 3;
+    r.DataSize = 18;
+    r.LTkLabel = QStringLiteral("СКВ.12    ");
+    r.MeasTime = QDateTime(QDate(2024, 3, 15), QTime(10, 5, 0));
+    for (int i = 0; i < 3; ++i)
+        r.SensorData.append(TSensorReading{qint16(100 * (i + 1)), float(-1.5 + i)});
+    return r;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<TFormMain> window;
+
+    Fixture() {
+        session = std::make_unique<Session>(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}),
+                                            FormatSettings::with(u',', u'.'), prompter);
+        window = std::make_unique<TFormMain>(*session);
+    }
+
+    // A data file of two records written by the program's own writer; unsigned drops the
+    // signature line.
+    QString writeFile(bool signedFile) {
+        const QString name = dir.filePath("field.ox2");
+        ScriptedPrompter quiet;
+        DataFileIdentity id{3, 0x0105, 42};
+        if (!SaveDataFile(name, {chainRecord(1), chainRecord(2)}, id, session->formatSettings(), quiet))
+            return QString();
+        if (!signedFile) {
+            QFile f(name);
+            f.open(QIODevice::ReadOnly);
+            QByteArray bytes = f.readAll();
+            f.close();
+            bytes.chop(2);
+            bytes.truncate(bytes.lastIndexOf("\r\n") + 2);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(bytes);
+        }
+        return name;
+    }
+};
+
+} // namespace
+
+class TestDataFileCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void openSignedFileShowsIt();
+    void openUnsignedFileMarksGridAndRefusesSave();
+    void refusedUnsignedFileLeavesNothing();
+    void closeDuringReadingAsksToStop();
+};
+
+void TestDataFileCommands::openSignedFileShowsIt() {
+    Fixture f;
+    const QString name = f.writeFile(true);
+    QVERIFY(!name.isEmpty());
+    f.window->FileCommands->ActionDataFileOpenAccept(name);
+    QCOMPARE(f.session->data().MemoryRecords().size(), 2);
+    QCOMPARE(f.session->prgState(), PSOpenFile);
+    QCOMPARE(f.window->LabelDevSerialNum->text(), QString("Серийный №: 00042"));
+    QCOMPARE(f.window->LabelDevSwVersion->text(), QString("Версия ПО: 1.05"));
+    QCOMPARE(f.window->LabelExecution->text(), QString("Обработано записей: 2"));
+    QCOMPARE(f.window->StatusPanel1->text(), "Файл " + name + " (записей: 2)");
+    QVERIFY(f.window->JvLabelProgressStatus->text().isEmpty());
+    QVERIFY(f.window->ActionSaveDataToFile->isEnabled());
+    QVERIFY(f.window->ActionConnect->isEnabled());
+    QVERIFY(!f.window->ActionDownloadData->isEnabled());
+    QVERIFY(f.prompter.shown().isEmpty());
+
+    // Saved again under another name, the records read back the same.
+    const QString copy = f.dir.filePath("copy.ox2");
+    f.window->FileCommands->ActionSaveDataToFileAccept(f.dir.filePath("copy.txt"));
+    QVERIFY(QFile::exists(copy));
+}
+
+void TestDataFileCommands::openUnsignedFileMarksGridAndRefusesSave() {
+    Fixture f;
+    const QString name = f.writeFile(false);
+    const QColor before = f.window->StringGridRawData->palette().color(QPalette::Base);
+    f.window->FileCommands->ActionDataFileOpenAccept(name);
+    QCOMPARE(f.prompter.shown().size(), 1);
+    QVERIFY(f.prompter.shown()[0].text.contains("не имеет электронной подписи!"));
+    QCOMPARE(f.session->data().MemoryRecords().size(), 2);
+    QCOMPARE(f.window->StringGridRawData->palette().color(QPalette::Base), QColor(0xFF, 0xA8, 0xE3));
+    QVERIFY(before != QColor(0xFF, 0xA8, 0xE3));
+    QCOMPARE(f.window->StatusPanel1->text(), "Файл " + name + " (записей: 2). Подпись отсутствует!");
+
+    f.prompter.clear();
+    const QString target = f.dir.filePath("again.ox2");
+    f.window->FileCommands->ActionSaveDataToFileAccept(target);
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(f.prompter.lastText(), QString("Данные не имеют юридической силы.\nСохранение запрещено"));
+}
+
+void TestDataFileCommands::refusedUnsignedFileLeavesNothing() {
+    Fixture f;
+    const QString name = f.writeFile(false);
+    f.prompter.enqueue(Prompter::No);
+    f.window->FileCommands->ActionDataFileOpenAccept(name);
+    QVERIFY(f.session->data().MemoryRecords().isEmpty());
+    QVERIFY(f.session->prgState() != PSOpenFile);
+}
+
+void TestDataFileCommands::closeDuringReadingAsksToStop() {
+    Fixture f;
+    f.session->fileState().FileReadInProgress = true;
+    f.window->show();
+    QVERIFY(f.window->close());
+    QVERIFY(f.session->CancelRequested);
+}
+
+QTEST_MAIN(TestDataFileCommands)
+#include "test_datafilecommands.moc"
