@@ -2,6 +2,8 @@
 #include "device/Registers.h"
 #include "device/VirtualOrvex2.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <cmath>
@@ -53,6 +55,7 @@ private slots:
     void demoScenario();
     void scenarioFiles_data();
     void scenarioFiles();
+    void documentedScenariosAreValid();
 };
 
 void TestVirtualController::metadataLayout() {
@@ -315,6 +318,21 @@ void TestVirtualController::scenarioFiles() {
     QCOMPARE(s->faults.size(), 2);
     QCOMPARE(s->faults[0].reg, 0x010C);
     QCOMPARE(s->faults[1].replugAfterMs, 1000);
+}
+
+// Every JSON example of the scenario documentation reads without error.
+void TestVirtualController::documentedScenariosAreValid() {
+    QFile doc(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../docs/virtual-controller.md"));
+    QVERIFY(doc.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(doc.readAll());
+    static const QRegularExpression block(QStringLiteral("```json\\n(.*?)```"), QRegularExpression::DotMatchesEverythingOption);
+    int examples = 0;
+    for (auto it = block.globalMatch(text); it.hasNext(); ++examples) {
+        QString error;
+        const QString json = it.next().captured(1);
+        QVERIFY2(VirtualScenario::fromJson(json.toUtf8(), &error), qPrintable(error + QStringLiteral("\n") + json));
+    }
+    QCOMPARE(examples, 10);
 }
 
 QTEST_GUILESS_MAIN(TestVirtualController)
