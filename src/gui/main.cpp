@@ -3,6 +3,8 @@
 #include "Version.h"
 #include "app/AppPaths.h"
 #include "app/Session.h"
+#include "DeviceWiring.h"
+#include "operations/DeviceLink.h"
 #include "WindowSnapshot.h"
 
 #include <QApplication>
@@ -57,8 +59,17 @@ int main(int argc, char *argv[]) {
     Session session(paths, FormatSettings::fromSystem(), prompter);
     TFormMain window(session);
     prompter.setParent(&window);
-    if (simulateRequested)
-        QTextStream(stderr) << "orvex2: no virtual controller is available yet; starting without one\n";
+    // The virtual controller when asked for, else the HID devices of this computer. Nothing about
+    // the choice is stored, so the next start without --simulate looks for the real controller.
+    QString scenarioError;
+    const std::unique_ptr<HidBackend> backend = CreateHidBackend(simulateRequested, parser.value(simulate), &scenarioError);
+    if (!backend) {
+        QTextStream(stderr) << "orvex2: " << scenarioError << '\n';
+        return 2;
+    }
+    DeviceLink deviceLink(session, *backend);
+    DeviceWiring deviceWiring(window, deviceLink);
+    deviceLink.start(); // a controller found now is connected once the event loop runs
     window.show();
     if (parser.isSet(screenshot))
         SnapshotAndQuit(&window, parser.value(screenshot), 1500);
