@@ -279,20 +279,24 @@ private:
         m_rec.SensorData.clear();
         qsizetype ip = 0, iv = 0;
         while (m_pos.size() - ip >= 2 && m_val.size() - iv >= 2) {
-            const QString readSoFar = QStringLiteral("; Length(CurrDataRec.SensorData) = %1").arg(m_rec.SensorData.size());
+            const auto readSoFar = [this] {
+                return QStringLiteral("; Length(CurrDataRec.SensorData) = %1").arg(m_rec.SensorData.size());
+            };
             const qsizetype tp = m_pos.indexOf(u'\t', ip);
             const auto distance = tp < 0 ? std::nullopt : toIntegerIn(QStringView(m_pos).mid(ip, tp - ip), -32768, 32767);
             if (!distance)
-                throw Dropped{{QStringLiteral("s1 \"номера/расстояния датчиков - goto parceNextRecord\"") + readSoFar,
+                throw Dropped{{QStringLiteral("s1 \"номера/расстояния датчиков - goto parceNextRecord\"") + readSoFar(),
                                m_pos.mid(ip)}};
             const qsizetype tv = m_val.indexOf(u'\t', iv);
-            const QString error = QStringLiteral("s2 \"значения температуры - goto parceNextRecord\"") + readSoFar;
+            const auto error = [&] {
+                return QStringLiteral("s2 \"значения температуры - goto parceNextRecord\"") + readSoFar();
+            };
             if (tv < 0)
-                drop(error);
+                drop(error());
             bool ok = false;
             const double value = StrToFloat(m_val.mid(iv, tv - iv), m_fs, &ok);
             if (!ok || std::fabs(value) > FLT_MAX)
-                throw Dropped{{error, m_val.mid(iv)}};
+                throw Dropped{{error(), m_val.mid(iv)}};
             m_rec.SensorData.append(TSensorReading{qint16(*distance), float(value)});
             ip = tp + 1;
             iv = tv + 1;

@@ -2,6 +2,9 @@
 
 #include "util/DateTimeText.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 const QString Pragmas = QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;");
@@ -133,8 +136,9 @@ void MeasurementStore::StoreRecord(const TOrvex2DataRec &r) {
         }
         for (int i = 0; i < r.shownReadings(); ++i) {
             ResetOnExit resetter{s.insertReading};
-            // The value goes in as its text; the column's REAL affinity turns it into the number.
-            s.insertReading.bind(1, id).bind(2, qint64(r.SensorData[i].SensorDistance)).bind(3, ValueText(r.SensorData[i].SensorVal));
+            s.insertReading.bind(1, id)
+                .bind(2, qint64(r.SensorData[i].SensorDistance))
+                .bind(3, StoredValue(r.SensorData[i].SensorVal));
             s.insertReading.step();
         }
         transaction.commit();
@@ -196,6 +200,14 @@ QList<StoredReading> MeasurementStore::readingsOf(qint64 id) {
 }
 
 QString MeasurementStore::ValueText(float value) { return QString::number(double(value), 'g', 15); }
+
+double MeasurementStore::StoredValue(float value) {
+    // The value is kept as its 15-digit text reads, not as the wider exact single: 21.3 is kept
+    // as 21.2999992370605. Formatted with the C library, which is quicker than a QString here.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", double(value));
+    return std::strtod(text, nullptr);
+}
 
 QString MeasurementStore::MeasTimeText(const QDateTime &time, const FormatSettings &fs) {
     return FormatDateTimePattern(QStringLiteral("yyyy-mm-dd hh:nn:ss"), time, fs);

@@ -84,6 +84,8 @@ public:
     // Text of a temperature as stored: the single widened to double, 15 significant digits,
     // no trailing zeros, always with a point: 21.5, 21.2999992370605, -273.
     static QString ValueText(float value);
+    // The number that text stands for, as the REAL column keeps it.
+    static double StoredValue(float value);
     // "yyyy-mm-dd hh:nn:ss" with the given time separator.
     static QString MeasTimeText(const QDateTime &time, const FormatSettings &fs);
 

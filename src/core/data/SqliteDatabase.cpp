@@ -47,6 +47,11 @@ SqliteStatement &SqliteStatement::bind(int index, qint64 value) {
     return *this;
 }
 
+SqliteStatement &SqliteStatement::bind(int index, double value) {
+    check(sqlite3_bind_double(m_stmt, index, value), "bind");
+    return *this;
+}
+
 SqliteStatement &SqliteStatement::bind(int index, const QString &text) {
     const QByteArray utf8 = text.toUtf8();
     check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT), "bind");

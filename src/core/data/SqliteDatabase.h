@@ -26,6 +26,7 @@ public:
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
     SqliteStatement &bind(int index, qint64 value);
+    SqliteStatement &bind(int index, double value);
     SqliteStatement &bind(int index, const QString &text);
     bool step();
     void reset();

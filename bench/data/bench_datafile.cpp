@@ -1,0 +1,139 @@
+// Writes and reads back a data file of 10 000 records of 100 readings with the store on, then
+// fills the memory grid with 100 000 records of 166 readings.
+#include "app/ScriptedPrompter.h"
+#include "data/DataFileReader.h"
+#include "data/DataFileWriter.h"
+#include "data/MeasurementData.h"
+#include "data/MeasurementStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+// Peak resident set size of the process in MB (VmHWM).
+double peakRssMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts a new peak: the grid's figure must not include the data file's.
+void resetPeakRss() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+TOrvex2DataRec makeRecord(quint32 n, int readings) {
+    TOrvex2DataRec r;
+    r.RecordType = n % 7 == 0 ? LoggerRecordType : ChainRecordType;
+    r.MeasNum = n;
+    r.TkType = quint8(n % 3);
+    r.TkNum = quint16(n % 50);
+    r.SensorCount = quint8(readings);
+    r.LTkLabel = QStringLiteral("КОСА %1").arg(n % 50).leftJustified(10, u' ');
+    r.MeasTime = MeasDateTime(QDate(2024, 1, 1).addDays(n / 1000), QTime(0, 0).addSecs(int(n % 86400)));
+    r.SensorData.reserve(readings);
+    for (int i = 0; i < readings; ++i)
+        r.SensorData.append(TSensorReading{qint16((i + 1) * 100), float(-10.0 + (n + i) % 4000 / 100.0)});
+    return r;
+}
+
+void bench(const char *name, double value, const char *unit, const char *op, double limit) {
+    std::printf("BENCH %s %.3f %s target %s %g\n", name, value, unit, op, limit);
+    std::fflush(stdout);
+}
+
+void dataFileRoundTrip(const QString &dir) {
+    constexpr int Records = 10000;
+    const FormatSettings fs = FormatSettings::with(u',', u'.');
+    QList<TOrvex2DataRec> records;
+    for (int n = 1; n <= Records; ++n)
+        records.append(makeRecord(quint32(n), 100));
+    const QString file = dir + QStringLiteral("/bench.ox2");
+    ScriptedPrompter prompter;
+    QElapsedTimer timer;
+    timer.start();
+    SaveDataFile(file, records, DataFileIdentity{3, 0x0105, 42}, fs, prompter);
+    bench("datafile_write_seconds", timer.elapsed() / 1000.0, "s", "<=", 2);
+    records.clear();
+
+    EventLog log;
+    DiagnosticList memo;
+    MeasurementStore store(dir + QStringLiteral("/ORVEX2.dat"), fs);
+    store.CreateStore();
+    MeasurementData data(RecordLog{log, memo, fs}, &store);
+    DataFileState state;
+    bool cancel = false;
+    quint64 count = 0;
+    DataFileReadContext context{prompter, RecordLog{log, memo, fs}, state, cancel, count,
+                                [&data](const TOrvex2DataRec &r) { data.AddMemoryRecord(r); }};
+    // Time of the first and of the last thousand blocks: a store that slows as it grows shows here.
+    QElapsedTimer blocks;
+    qint64 early = 0, lateStart = 0, late = 0;
+    context.blockProcessed = [&](int processed) {
+        if (processed == 1000)
+            early = blocks.nsecsElapsed();
+        if (processed == Records - 1000)
+            lateStart = blocks.nsecsElapsed();
+        if (processed == Records)
+            late = blocks.nsecsElapsed() - lateStart;
+    };
+    timer.restart();
+    blocks.start();
+    const DataFileReadResult result = ReadDataFile(file, context);
+    const double seconds = timer.elapsed() / 1000.0;
+    if (result.outcome != DataFileReadResult::Outcome::Opened || result.recordsAdded != Records) {
+        std::printf("datafile read failed: %d records\n", result.recordsAdded);
+        return;
+    }
+    bench("datafile_read_store_records_per_second", Records / seconds, "records/s", ">=", 3334);
+    bench("datafile_read_store_seconds", seconds, "s", "<=", 3);
+    bench("datafile_late_vs_early_block_time", double(late) / double(early), "ratio", "<=", 2);
+    bench("datafile_peak_rss", peakRssMb(), "MB", "<=", 300);
+}
+
+void gridModel() {
+    constexpr int Records = 100000;
+    resetPeakRss();
+    EventLog log;
+    DiagnosticList memo;
+    const FormatSettings fs = FormatSettings::with(u',', u'.');
+    MeasurementData data(RecordLog{log, memo, fs}, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    for (int n = 1; n <= Records; ++n)
+        data.AddMemoryRecord(makeRecord(quint32(n), 166));
+    const double fillSeconds = timer.elapsed() / 1000.0;
+    // A screenful of cells anywhere in the grid is rendered on demand.
+    const RecordGridModel &grid = data.memoryGrid();
+    timer.restart();
+    qsizetype characters = 0;
+    for (int row = grid.rowCount() - 60; row < grid.rowCount(); ++row)
+        for (int column = 0; column < grid.columnCount(); ++column)
+            characters += grid.cellText(column, row).size();
+    const double screenMs = timer.nsecsElapsed() / 1e6;
+    bench("grid_fill_100000x166_seconds", fillSeconds, "s", "<=", 10);
+    bench("grid_render_screen_ms", screenMs, "ms", "<=", 50);
+    bench("grid_100000x166_peak_rss", peakRssMb(), "MB", "<=", 400);
+    if (characters == 0 || grid.rowCount() != 3 * Records + 1)
+        std::printf("grid check failed\n");
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    dataFileRoundTrip(dir.path());
+    gridModel();
+    return 0;
+}
