@@ -95,6 +95,7 @@ void TestDataFile::roundTrip() {
     records[2].LTkLabel = QStringLiteral("A\"; №1 : x"); // ten characters that hold the number marker
     records[3].SensorData[0].SensorDistance = -150;
     records[4].MeasTime = InvalidMeasTime();
+    records[6].LVcc = 435;
     ReadHarness h(fs);
     ScriptedPrompter prompter;
     QVERIFY(SaveDataFile(h.path(), records, Identity, fs, prompter, SavedAt));
@@ -258,6 +259,7 @@ void TestDataFile::signatures_data() {
     QTest::newRow("blank line only") << "blank" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Missing);
     QTest::newRow("no block") << "empty" << int(Prompter::Yes) << int(Outcome::NoData) << int(SignatureState::Valid);
     QTest::newRow("blocks of other letters") << "letters" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Valid);
+    QTest::newRow("only other letters") << "only letters" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Valid);
     QTest::newRow("empty file") << "nothing" << int(Prompter::Yes) << int(Outcome::NotDataFile) << int(SignatureState::Missing);
 }
 
@@ -271,13 +273,15 @@ void TestDataFile::signatures() {
     if (change == "empty")
         records.clear();
     QStringList lines = fileLines(records, Comma, change != "unsigned" && change != "blank");
-    if (change == "lower")
+    if (change == "lower") {
+        QVERIFY2(lines.last() != lines.last().toLower(), "the fixture's signature needs a letter");
         lines.last() = lines.last().toLower();
+    }
     if (change == "blank")
         lines.append(" ");
-    if (change == "letters") {
+    if (change.endsWith("letters")) {
         lines[6][0] = u'X';
-        lines[9][0] = u'n';
+        lines[9][0] = change == "letters" ? u'n' : u'1';
         lines = fileLines({}, Comma, false) + lines.mid(6, 6);
         lines.append(" ");
         QString s;
@@ -306,9 +310,9 @@ void TestDataFile::signatures() {
     }
     if (outcome == int(Outcome::NoData))
         QCOMPARE(h.prompter.lastText(), "Файл " + h.path() + "\r\nне содержит данных");
-    if (change == "letters") {
+    if (change.endsWith("letters")) {
         QCOMPARE(result.processedBlocks, 2);
-        QCOMPARE(h.records.size(), 1); // "n" is read like "N"
+        QCOMPARE(h.records.size(), change == "letters" ? 1 : 0); // "n" is read like "N"
     }
 }
 
