@@ -30,7 +30,9 @@ private slots:
     void errorCodeTexts_data();
     void errorCodeTexts();
     void errorReplyDetails();
+    void tenErrorRepliesInARow_data();
     void tenErrorRepliesInARow();
+    void resendOnSilence_data();
     void resendOnSilence();
     void fiveFailedResendsShowTheMessage();
     void longInputReportIsCut();
@@ -182,7 +184,8 @@ void TestDeviceLink::acceptance() {
     f.link.intake().HandleReply(reportOf(reply));
     QCOMPARE(seen.size(), accepted ? 1 : 0);
     QVERIFY(f.logHas(QStringLiteral("SequentialOrvex2ErrorCount сброшен (значение было 0)")));
-    QVERIFY(!f.module().TimerResendIfNoAnswer().isActive());
+    // A dropped reply counts as none: the last command goes out again after the interval.
+    QCOMPARE(f.module().TimerResendIfNoAnswer().isActive(), !accepted);
     if (!accepted)
         return;
     QCOMPARE(int(seen[0].ReplyRegAddr), reg);
@@ -258,15 +261,25 @@ void TestDeviceLink::errorReplyDetails() {
     QCOMPARE(f.link.intake().SequentialOrvex2ErrorCount(), 2);
 }
 
+void TestDeviceLink::tenErrorRepliesInARow_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("after");
+    QTest::newRow("during the readout: back to where Подключить works") << int(PSInit) << int(PSNotConnected);
+    QTest::newRow("during an operation: back to idle") << int(PSLoadData) << int(PSConnected);
+}
+
 void TestDeviceLink::tenErrorRepliesInARow() {
+    QFETCH(int, state);
+    QFETCH(int, after);
     VirtualScenario s = LinkFixture::quick();
     s.faults.append({VirtualFault::Kind::Error, 8, 10, -1, 4, -1});
     LinkFixture f;
     VirtualOrvex2 *c = connected(f, s);
     QCOMPARE(c->requestCount(), 7);
     int branchCalls = 0;
-    f.link.intake().setStateHandler(PSLoadData, [&](const DeviceReply &) { ++branchCalls; });
-    f.session.SetPrgState(PSLoadData);
+    f.link.intake().setStateHandler(PrgState(state), [&](const DeviceReply &) { ++branchCalls; });
+    QSignalSpy aborted(&f.link.connection(), &DeviceConnection::operationAborted);
+    f.session.SetPrgState(PrgState(state));
     QVERIFY(f.module().RunCommand(CMD_READ, M95KOS_SYS_REG_ADR, 0, CommandData{}, 1));
 
     const QString limit = QStringLiteral("Лимит ответов о повторяющейся ошибке от прибора превышен. SequentialOrvex2ErrorCount = 10; "
@@ -276,15 +289,26 @@ void TestDeviceLink::tenErrorRepliesInARow() {
     QCOMPARE(c->requestCount(), 8 + 9); // the request and nine resends
     QCOMPARE(branchCalls, 0);
     QVERIFY(!f.module().TimerResendIfNoAnswer().isActive());
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("Прибор вернул код ошибки 4, выполнение команды прервано."));
+    QCOMPARE(int(f.session.prgState()), after);
+    QCOMPARE(aborted.size(), 1);
+    QVERIFY(f.device().attached());
 
     f.link.intake().HandleReply(reportOf(hex("08 03 01 00 04 00 02")));
     QVERIFY(f.logHas(QStringLiteral("SequentialOrvex2ErrorCount сброшен (значение было 10)")));
-    QCOMPARE(branchCalls, 1);
 }
 
+void TestDeviceLink::resendOnSilence_data() {
+    QTest::addColumn<int>("fault");
+    QTest::newRow("no reply") << int(VirtualFault::Kind::Drop);
+    QTest::newRow("a reply of the wrong length") << int(VirtualFault::Kind::Malformed);
+}
+
+// The first request of the readout gets no usable reply; it goes out again and the readout ends.
 void TestDeviceLink::resendOnSilence() {
+    QFETCH(int, fault);
     VirtualScenario s = LinkFixture::quick();
-    s.faults.append({VirtualFault::Kind::Drop, 1, 1, -1, 0, -1}); // the first request gets no reply
+    s.faults.append({VirtualFault::Kind(fault), 1, 1, -1, 0, -1});
     LinkFixture f;
     VirtualOrvex2 *c = connected(f, s);
     QCOMPARE(c->requestCount(), 8);

@@ -10,6 +10,7 @@ DeviceConnection::DeviceConnection(Session &session, THidDataModule1 &module, Re
     m_session.queries().controllerAttached = [&module] { return module.Orvex2HidDevice().attached(); };
     connect(&module, &THidDataModule1::WM_HID_ATTACHED, this, &DeviceConnection::WmHidAttached);
     connect(&module, &THidDataModule1::attachedControllerUnplugged, this, &DeviceConnection::ControllerUnplugged);
+    connect(&intake, &ReplyIntake::errorLimitReached, this, &DeviceConnection::ErrorLimitReached);
 }
 
 void DeviceConnection::WmHidAttached() {
@@ -81,9 +82,22 @@ void DeviceConnection::ControllerUnplugged() {
     if (interrupted)
         emit operationAborted(state); // the operation keeps what it has received
     m_session.SetPrgState(PSNotConnected);
-    if (!interrupted)
+    if (interrupted)
+        reportInterruption(QStringLiteral("Прибор отключен, выполнение команды прервано."));
+}
+
+// The controller stays attached. An interrupted readout leaves the program where "Подключить"
+// reads the controller again; any other operation returns to the idle state.
+void DeviceConnection::ErrorLimitReached(quint8 code) {
+    const PrgState state = m_session.prgState();
+    if (state == PSNotConnected || state == PSConnected || state == PSOpenFile)
         return;
-    const QString text = QStringLiteral("Прибор отключен, выполнение команды прервано.");
+    emit operationAborted(state);
+    m_session.SetPrgState(state == PSInit ? PSNotConnected : PSConnected);
+    reportInterruption(QStringLiteral("Прибор вернул код ошибки %1, выполнение команды прервано.").arg(code));
+}
+
+void DeviceConnection::reportInterruption(const QString &text) {
     m_session.LogEvent(text);
     m_session.Memo2().append(text);
     m_session.prompter().showError(text);

@@ -28,12 +28,16 @@ public:
     void ActionDisconnectExecute();
     // The attached controller has disappeared, in whatever state.
     void ControllerUnplugged();
+    // The controller keeps answering with an error: the running operation ends.
+    void ErrorLimitReached(quint8 code);
 
 signals:
     // An unplug ended the operation that ran in this state; what it had received stays.
     void operationAborted(PrgState state);
 
 private:
+    void reportInterruption(const QString &text);
+
     Session &m_session;
     THidDataModule1 &m_module;
     ReplyIntake &m_intake;

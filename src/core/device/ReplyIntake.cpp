@@ -69,8 +69,14 @@ void ReplyIntake::HandleReply(const QByteArray &receiveBuffer) {
     }
     m_session.LogEvent(QStringLiteral("SequentialOrvex2ErrorCount сброшен (значение было %1)").arg(m_errorCount));
     m_errorCount = 0;
-    if (!accept(b))
-        return; // dropped: no branch, nothing sent, the resend timer stays stopped
+    if (!accept(b)) {
+        // A reply that fits no rule counts as no reply: while an operation waits for one, the
+        // last command goes out again when the resend interval has passed.
+        const PrgState state = m_session.prgState();
+        if (state != PSNotConnected && state != PSConnected && state != PSOpenFile)
+            m_module.TimerResendIfNoAnswer().start();
+        return;
+    }
 
     const PrgState state = m_session.prgState();
     if (m_reply.ReplyRegAddr == REC_COUNT_REG && (state == PSInit || state == PSClearMem || state == PSStartMeasure) &&
@@ -97,6 +103,7 @@ void ReplyIntake::handleErrorReply(const ReceiveBufferBytes &b) {
                                           "SequentialOrvex2ErrorCount = %1; ")
                                .arg(m_errorCount) +
                            codeText);
+        emit errorLimitReached(code);
         return;
     }
     m_module.TimerResendIfNoAnswer().stop();

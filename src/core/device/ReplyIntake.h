@@ -46,6 +46,10 @@ public:
     int SequentialOrvex2ErrorCount() const { return m_errorCount; }
     int ResendFailCount() const { return m_resendFailCount; }
 
+signals:
+    // The controller has answered the same request with errors too often; nothing more is sent.
+    void errorLimitReached(quint8 code);
+
 private:
     void handleErrorReply(const ReceiveBufferBytes &b);
     bool accept(const ReceiveBufferBytes &b);
