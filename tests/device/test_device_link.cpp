@@ -24,6 +24,7 @@ private slots:
     void reportLength_data();
     void reportLength();
     void runCommandFailures();
+    void partialWriteIsNotSent();
     void acceptance_data();
     void acceptance();
     void recordCountStepEndsInConnected();
@@ -141,6 +142,32 @@ void TestDeviceLink::runCommandFailures() {
     QVERIFY(f.logHas(QStringLiteral("RunCommand: ToWrite = 65; Written = 0")));
     QCOMPARE(f.module().LastCommand().reg, before.reg);
     QVERIFY(!f.module().TimerResendIfNoAnswer().isActive());
+}
+
+// A write that takes only part of the report did not send the command.
+void TestDeviceLink::partialWriteIsNotSent() {
+    struct ShortWrite : HidBackendDevice {
+        quint16 vendorId() const override { return Orvex2VendorId; }
+        quint16 productId() const override { return Orvex2ProductId; }
+        quint16 releaseNumber() const override { return 0; }
+        QString manufacturer() const override { return QString::fromUtf16(Orvex2Manufacturer); }
+        QString product() const override { return QStringLiteral("ORVEX2-X"); }
+        QString serialNumber() const override { return QString(); }
+        int outputReportLength() const override { return 65; }
+        bool write(const QByteArray &, int *written) override {
+            *written = 10;
+            return true;
+        }
+    } device;
+    LinkFixture f;
+    f.device().HidDevice = &device;
+    f.device().Connected = true;
+    QVERIFY(!f.module().RunCommand(CMD_READ, SERIAL_NUM_REG, 0, CommandData{}, NoRecordNumber));
+    QVERIFY(f.logHas(QStringLiteral("RunCommand: ToWrite = 65; Written = 10")));
+    QCOMPARE(f.module().LastCommand().reg, quint16(0));
+    QVERIFY(!f.module().TimerResendIfNoAnswer().isActive());
+    f.device().HidDevice = nullptr;
+    f.device().Connected = false;
 }
 
 void TestDeviceLink::acceptance_data() {
@@ -418,6 +445,11 @@ void TestDeviceLink::plugInWhileFileShown() {
     QVERIFY(f.device().attached());
     f.session.SetPrgState(PSOpenFile);
     QVERIFY(!f.session.isActionEnabled(ActionId::ActionConnect));
+    // Unplugged again, it is given back; the file's data stay and "Подключить" comes back.
+    f.backend.unplug(f.backend.findChild<VirtualOrvex2 *>());
+    QVERIFY(!f.device().attached());
+    QCOMPARE(f.session.prgState(), PSOpenFile);
+    QVERIFY(f.session.isActionEnabled(ActionId::ActionConnect));
 }
 
 void TestDeviceLink::unplugWhileIdle() {
