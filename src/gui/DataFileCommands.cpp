@@ -107,6 +107,11 @@ void DataFileCommands::showFileIdentity(const QString &name, const DataFileReadR
     m_window.LabelDevHwVersion->setText(labels.LabelDevHwVersion);
     m_window.LabelDevSwVersion->setText(labels.LabelDevSwVersion);
     m_window.LabelDevDateTime->clear();
+    try {
+        m_session.chains().FillChainsGrid();
+    } catch (const SqliteError &error) {
+        m_session.prompter().showError(error.text());
+    }
     m_session.SetPrgState(PSOpenFile);
     QString status = QStringLiteral("Файл ") + name + QStringLiteral(" (записей: ") + QString::number(result.processedBlocks) +
                      QStringLiteral(")");

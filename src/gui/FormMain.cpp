@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "ActionIcons.h"
+#include "ChainViews.h"
 #include "DataFileCommands.h"
 #include "FormAbout.h"
 #include "FormPrgSettings.h"
@@ -96,6 +97,7 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
 
     FileCommands = new DataFileCommands(*this, m_session);
+    StructuredData = new ChainViews(*this, m_session);
     FormHelp = new HelpViewer(this);
     connect(ActionHelpContents, &QAction::triggered, this, &TFormMain::ActionHelpContentsExecute);
     auto *contextHelp = new QAction(this);

@@ -23,6 +23,7 @@ class Session;
 class TFormAbout;
 class HelpViewer;
 class DataFileCommands;
+class ChainViews;
 class TFormPrgSettings;
 
 // The main window: menus, toolbar, the identity panel, the command panel and the data pages.
@@ -79,6 +80,7 @@ public:
     TFormAbout *FormAbout;
     HelpViewer *FormHelp;
     DataFileCommands *FileCommands;
+    ChainViews *StructuredData;
 
     void ActionPrgSettingsExecute();
     void ActionAboutExecute();

@@ -11,12 +11,33 @@ Session::Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject 
     m_enabled[size_t(ActionId::ActionHelpContents)] = false;
     m_data = std::make_unique<MeasurementData>(RecordLog{m_log, m_memo2, m_fs}, nullptr);
     m_queries.memoryRecordsEmpty = [this] { return m_data->memoryRecordsEmpty(); };
-    connect(this, &Session::dataPanelsReset, this, [this] { m_data->ResetDataPanels(); });
+
+    m_chains = std::make_unique<ChainTables>(m_graphLines, m_fs);
+    m_chains->onMeasTableFilled = [this] { SetPrgState(PSConnected); };
+    m_queries.selectedChain = [this] { return m_chains->SelectedChain(); };
+    m_queries.measGridFirstCell = [this] { return m_chains->measGrid().cell(1, 1); };
+    m_queries.graphHasSeries = [this] { return m_graphLines.hasSeries(); };
+    connect(this, &Session::chainsRegroupRequested, this, [this] {
+        m_chains->setGroupByLabel(m_settings.GroupDataByTkLabel);
+        m_chains->FillChainsGrid();
+    });
+    connect(this, &Session::dataPanelsReset, this, [this] {
+        m_data->ResetDataPanels();
+        InitStringGrids();
+        setStatusText(1, QString());
+    });
+}
+
+void Session::InitStringGrids() {
+    m_chains->setGroupByLabel(m_settings.GroupDataByTkLabel);
+    m_chains->InitChainsGrid();
+    m_chains->InitMeasGrid();
 }
 
 void Session::OpenStore(const QString &path) {
     m_store = std::make_unique<MeasurementStore>(path, m_fs);
     m_data = std::make_unique<MeasurementData>(RecordLog{m_log, m_memo2, m_fs}, m_store.get());
+    m_chains->setStore(m_store.get());
     try {
         m_store->CreateStore();
         m_store->closeConnection();
@@ -93,6 +114,7 @@ void Session::ApplyProgramSettings(const ProgramSettings &accepted) {
     IniFile ini(m_paths.IniFileName, m_fs);
     accepted.write(ini);
     ini.save();
+    m_chains->setGroupByLabel(accepted.GroupDataByTkLabel);
     if (regroup && m_queries.selectedChain() >= 0)
         emit chainsRegroupRequested();
 }

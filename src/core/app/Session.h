@@ -5,7 +5,9 @@
 #include "PrgState.h"
 #include "ProgramSettings.h"
 #include "Prompter.h"
+#include "data/ChainTables.h"
 #include "data/DataFileWriter.h"
+#include "graph/GraphLines.h"
 #include "data/MeasurementData.h"
 #include "data/MeasurementStore.h"
 #include "util/DiagnosticList.h"
@@ -53,6 +55,10 @@ public:
     // program runs on; every later store statement then reports its own error.
     void OpenStore(const QString &path);
 
+    // The chains and measurement tables, and the graph lines they prepare.
+    ChainTables &chains() { return *m_chains; }
+    GraphLineLists &graphLines() { return m_graphLines; }
+
     // Data files opened and saved during the run (signature state, reading in progress).
     DataFileState &fileState() { return m_fileState; }
     // Raised to stop a download, a chain polling or a data-file reading at its next step.
@@ -92,6 +98,9 @@ public:
     // Clears the program's current data (record lists, grids) and the identity panel. The parts
     // that own those listen to dataPanelsReset.
     void ResetDataPanels();
+    // The start-up layout of the grids for the current grouping and view (the record grids
+    // reset themselves).
+    void InitStringGrids();
 
 signals:
     void actionEnabledChanged(ActionId id, bool enabled);
@@ -113,6 +122,8 @@ private:
     std::unique_ptr<MeasurementStore> m_store;
     std::unique_ptr<MeasurementData> m_data;
     DataFileState m_fileState;
+    GraphLineLists m_graphLines;
+    std::unique_ptr<ChainTables> m_chains;
     PrgState m_state = PSNotConnected;
     DataPage m_frontPage = DataPage::RawData;
     std::array<bool, ActionCount> m_enabled{};

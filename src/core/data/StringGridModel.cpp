@@ -1,0 +1,100 @@
+#include "StringGridModel.h"
+
+StringGridModel::StringGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int StringGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int StringGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_cols; }
+
+QVariant StringGridModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell(index.column(), index.row());
+    case ColumnWidthRole:
+        return ColWidth(index.column());
+    case FixedCellRole:
+        return index.row() < m_fixedRows || index.column() < m_fixedCols;
+    default:
+        return {};
+    }
+}
+
+void StringGridModel::setSize(int cols, int rows) {
+    cols = std::max(cols, 0);
+    rows = std::max(rows, 0);
+    if (cols == m_cols && rows == m_rows)
+        return;
+    beginResetModel();
+    QList<QString> cells(qsizetype(cols) * rows);
+    for (int r = 0; r < std::min(rows, m_rows); ++r)
+        for (int c = 0; c < std::min(cols, m_cols); ++c)
+            cells[qsizetype(r) * cols + c] = std::move(m_cells[at(c, r)]);
+    m_cells = std::move(cells);
+    m_widths.resize(cols, m_defaultColWidth);
+    m_cols = cols;
+    m_rows = rows;
+    endResetModel();
+}
+
+QString StringGridModel::cell(int col, int row) const {
+    if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
+        return QString();
+    return m_cells[at(col, row)];
+}
+
+void StringGridModel::setCell(int col, int row, const QString &text) {
+    if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
+        return;
+    m_cells[at(col, row)] = text;
+    const QModelIndex i = index(row, col);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void StringGridModel::clearRow(int row) {
+    for (int c = 0; c < m_cols; ++c)
+        setCell(c, row, QString());
+}
+
+void StringGridModel::clearCells() {
+    beginResetModel();
+    for (QString &s : m_cells)
+        s.clear();
+    endResetModel();
+}
+
+void StringGridModel::setFixed(int cols, int rows) {
+    m_fixedCols = cols;
+    m_fixedRows = rows;
+    if (m_rows > 0 && m_cols > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1), {FixedCellRole});
+}
+
+void StringGridModel::setDefaults(int rowHeight, int colWidth) {
+    m_defaultRowHeight = rowHeight;
+    m_defaultColWidth = colWidth;
+    m_widths.fill(colWidth);
+    emit layoutSettingsChanged();
+}
+
+int StringGridModel::ColWidth(int col) const {
+    return col >= 0 && col < m_widths.size() ? m_widths[col] : m_defaultColWidth;
+}
+
+void StringGridModel::setColWidth(int col, int width) {
+    if (col < 0 || col >= m_widths.size())
+        return;
+    m_widths[col] = width;
+    emit layoutSettingsChanged();
+}
+
+QString StringGridModel::copyText(int left, int top, int right, int bottom) const {
+    QString text;
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c)
+            text += cell(c, r) + u'\t';
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}

@@ -1,0 +1,208 @@
+#include "app/ScriptedPrompter.h"
+#include "app/Session.h"
+#include "data/ChainTables.h"
+#include "data/MeasurementStore.h"
+#include "graph/GraphLines.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+TOrvex2DataRec rec(quint32 measNum, const QString &label, quint16 tkNum, quint8 tkType, QList<int> distances,
+                   const QDateTime &time = QDateTime(QDate(2024, 3, 15), QTime(10, 5, 0))) {
+    TOrvex2DataRec r;
+    r.MeasNum = measNum;
+    r.LTkLabel = label;
+    r.TkNum = tkNum;
+    r.TkType = tkType;
+    r.MeasTime = time;
+    for (int i = 0; i < distances.size(); ++i)
+        r.SensorData.append(TSensorReading{qint16(distances[i]), float(20.0 + i + measNum / 10.0)});
+    r.SensorCount = quint8(distances.size());
+    r.DataSize = quint32(distances.size() * 6);
+    return r;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    FormatSettings fs = FormatSettings::with(u',', u'.');
+    MeasurementStore store{dir.filePath("ORVEX2.dat"), fs};
+    GraphLineLists lines;
+    ChainTables tables{lines, fs};
+
+    Fixture() {
+        store.CreateStore();
+        tables.setStore(&store);
+    }
+    void add(const TOrvex2DataRec &r) { store.StoreRecord(r); }
+};
+
+} // namespace
+
+class TestChainTables : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyStoreKeepsHeaders();
+    void chainsByLabelKeepTrailingBlanks();
+    void chainsByNumber();
+    void viewSwitchBeforeAnyChainDoesNothing();
+    void sensorNamesInBothViews_data();
+    void sensorNamesInBothViews();
+    void shorterRecordLeavesEmptyCells();
+    void sameDateTextSharesOneLine();
+    void titleByLabelByTime();
+    void outOfRange_data();
+    void outOfRange();
+    void sessionReturnsToConnectedAfterTable();
+};
+
+void TestChainTables::emptyStoreKeepsHeaders() {
+    Fixture f;
+    f.tables.FillChainsGrid();
+    QCOMPARE(f.tables.SelectedChain(), -1);
+    QCOMPARE(f.tables.chainsGrid().RowCount(), 2);
+    QCOMPARE(f.tables.chainsGrid().cell(0, 0), QString("Метка КРОНТ"));
+    QCOMPARE(f.tables.chainsGrid().cell(1, 0), QString("Количество замеров"));
+    QCOMPARE(f.tables.chainsGrid().cell(0, 1), QString());
+}
+
+void TestChainTables::chainsByLabelKeepTrailingBlanks() {
+    Fixture f;
+    f.add(rec(1, "СКВ.1", 5, 0, {100, 200}));
+    f.add(rec(2, "СКВ.1 ", 5, 0, {100, 200}));
+    f.add(rec(3, "СКВ.1", 5, 0, {100, 200}));
+    f.tables.FillChainsGrid();
+    QCOMPARE(f.tables.chainsGrid().RowCount(), 3);
+    QStringList labels{f.tables.chainsGrid().cell(0, 1), f.tables.chainsGrid().cell(0, 2)};
+    labels.sort();
+    QCOMPARE(labels, QStringList({"СКВ.1", "СКВ.1 "}));
+    QCOMPARE(f.tables.SelectedChain(), 0);
+}
+
+void TestChainTables::chainsByNumber() {
+    Fixture f;
+    f.tables.setGroupByLabel(false);
+    f.add(rec(1, "A", 5, 1, {100, 200}));
+    f.add(rec(2, "B", 5, 1, {100, 200}));
+    f.add(rec(3, "C", 6, 1, {100}));
+    f.tables.FillChainsGrid();
+    QCOMPARE(f.tables.chainsGrid().ColCount(), 3);
+    QCOMPARE(f.tables.chainsGrid().cell(0, 0), QString("Сер.№ КРОНТ"));
+    QCOMPARE(f.tables.chainsGrid().RowCount(), 3);
+    // The first chain's table shows the label in the third column when grouping by number.
+    QCOMPARE(f.tables.measGrid().cell(2, 0), QString("Метка косы"));
+}
+
+void TestChainTables::viewSwitchBeforeAnyChainDoesNothing() {
+    Fixture f;
+    bool filled = false;
+    f.tables.onMeasTableFilled = [&filled] { filled = true; };
+    f.tables.RadioGroupMeasDataSortClick(ChainTables::BySensor);
+    QVERIFY(!filled);
+    QCOMPARE(f.tables.measGrid().cell(0, 1), QString());
+}
+
+void TestChainTables::sensorNamesInBothViews_data() {
+    QTest::addColumn<int>("tkType");
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<QString>("byTime");
+    QTest::addColumn<QString>("bySensor");
+    QTest::newRow("250 numbered") << 0 << 250 << "№2: 20,10" << "№2: 20,10";
+    QTest::newRow("350 numbered") << 3 << 350 << "№3: 20,10" << "№4: 20,10";
+    QTest::newRow("-150 distance") << 2 << -150 << "L-1,50: 20,10" << "L-1,50: 20,10";
+}
+
+void TestChainTables::sensorNamesInBothViews() {
+    QFETCH(int, tkType);
+    QFETCH(int, distance);
+    QFETCH(QString, byTime);
+    QFETCH(QString, bySensor);
+    Fixture f;
+    f.add(rec(1, "K", 5, quint8(tkType), {distance}));
+    f.tables.FillChainsGrid();
+    QCOMPARE(f.tables.measGrid().cell(3, 1), byTime);
+    QCOMPARE(f.tables.measGrid().cell(0, 1), QString("1"));
+    QCOMPARE(f.tables.measGrid().cell(1, 1), QString("15.03.2024 10:05:00"));
+    QCOMPARE(f.tables.measGrid().cell(3, 0), QString("№/расст. дат."));
+    f.tables.RadioGroupMeasDataSortClick(ChainTables::BySensor);
+    QCOMPARE(f.tables.measGrid().cell(1, 3), bySensor);
+    QCOMPARE(f.tables.measGrid().cell(0, 3), QString("№/расст. дат."));
+    QCOMPARE(f.tables.measGrid().cell(1, 1), QString("15.03.2024 10:05:00"));
+}
+
+void TestChainTables::shorterRecordLeavesEmptyCells() {
+    Fixture f;
+    f.add(rec(1, "LONG", 5, 0, {100, 200, 300, 400}));
+    f.add(rec(2, "MIX", 5, 0, {100, 200, 300}));
+    f.add(rec(3, "MIX", 5, 0, {100}));
+    f.tables.FillChainsGrid(); // "LONG" and "MIX" in store order of labels
+    const int mixRow = f.tables.chainsGrid().cell(0, 1) == "MIX" ? 1 : 2;
+    f.tables.StringGridChainsSelectCell(mixRow == 1 ? 2 : 1);
+    f.tables.StringGridChainsSelectCell(mixRow);
+    QCOMPARE(f.tables.measGrid().ColCount(), 6);
+    QVERIFY(!f.tables.measGrid().cell(5, 1).isEmpty());
+    QCOMPARE(f.tables.measGrid().cell(4, 2), QString());
+    QCOMPARE(f.tables.measGrid().cell(5, 2), QString());
+}
+
+void TestChainTables::sameDateTextSharesOneLine() {
+    Fixture f;
+    const QDateTime t(QDate(2024, 1, 2), QTime(3, 4, 5));
+    f.add(rec(1, "K", 5, 1, {100, 200}, t));
+    f.add(rec(2, "K", 5, 1, {100, 200}, t));
+    f.add(rec(3, "K", 5, 1, {100, 200}, t.addSecs(60)));
+    f.tables.setView(ChainTables::BySensor);
+    f.tables.FillChainsGrid();
+    QCOMPARE(f.lines.LinesBySensor.size(), 2);
+    QCOMPARE(f.lines.LinesBySensor[0].Points.size(), 4);
+    QVERIFY(f.lines.LinesByTime.isEmpty());
+    QVERIFY(f.lines.hasSeries());
+}
+
+void TestChainTables::titleByLabelByTime() {
+    Fixture f;
+    f.add(rec(1, "ПС 12", 5, 0, {100, 200}));
+    QSignalSpy spy(&f.lines, &GraphLineLists::modeChanged);
+    f.tables.FillChainsGrid();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy[0][1].toString(), QString("График для термокосы 'ПС 12' по времени"));
+    QCOMPARE(f.lines.LinesByTime.size(), 2);
+    QCOMPARE(f.lines.LinesByTime[0].Caption, QString("№1"));
+    QCOMPARE(f.lines.LinesByTime[1].Color, quint32(0xA6CAF0));
+}
+
+void TestChainTables::outOfRange_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("above max") << "№1: 25,01" << true;
+    QTest::newRow("equal to max") << "№1: 25,00" << false;
+    QTest::newRow("below min") << "L1,50: -5,01" << true;
+    QTest::newRow("equal to min") << "L1,50: -5,00" << false;
+    QTest::newRow("inside") << "№3: 10,00" << false;
+    QTest::newRow("no number") << "№/расст. дат." << false;
+}
+
+void TestChainTables::outOfRange() {
+    QFETCH(QString, cell);
+    QFETCH(bool, painted);
+    QCOMPARE(IsOutOfRange(cell, 25.0, -5.0, FormatSettings::with(u',', u'.')), painted);
+}
+
+void TestChainTables::sessionReturnsToConnectedAfterTable() {
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}), FormatSettings::with(u',', u'.'),
+                    prompter);
+    session.OpenStore(dir.filePath("ORVEX2.dat"));
+    session.data().AddMemoryRecord(rec(1, "K", 5, 0, {100}));
+    session.SetPrgState(PSLoadData);
+    session.chains().FillChainsGrid();
+    QCOMPARE(session.prgState(), PSConnected);
+    QVERIFY(session.isActionEnabled(ActionId::ActionShowGraphic));
+    QVERIFY(session.isActionEnabled(ActionId::ActionExportToExcel));
+}
+
+QTEST_GUILESS_MAIN(TestChainTables)
+#include "test_chaintables.moc"
