@@ -165,9 +165,9 @@ int csv(const QStringList &args, QTextStream &out, QTextStream &err) {
 
 QList<CliCommand> FileCommands() {
     return {
-        {QStringLiteral("verify"), VerifySynopsis + QStringLiteral("   проверить электронную подпись файла данных"), verify},
-        {QStringLiteral("info"), InfoSynopsis + QStringLiteral("   сведения о приборе, число записей и подпись"), info},
-        {QStringLiteral("export"), ExportSynopsis + QStringLiteral("   записи памяти в книгу Excel"), exportWorkbook},
-        {QStringLiteral("csv"), CsvSynopsis + QStringLiteral("   показания в CSV (UTF-8)"), csv},
+        {QStringLiteral("verify"), VerifySynopsis + QStringLiteral("  проверить электронную подпись файла данных"), verify},
+        {QStringLiteral("info"), InfoSynopsis + QStringLiteral("  сведения о приборе, число записей и подпись"), info},
+        {QStringLiteral("export"), ExportSynopsis + QStringLiteral("  записи памяти в книгу Excel"), exportWorkbook},
+        {QStringLiteral("csv"), CsvSynopsis + QStringLiteral("  показания в CSV (UTF-8)"), csv},
     };
 }
