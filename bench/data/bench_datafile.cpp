@@ -74,8 +74,9 @@ void dataFileRoundTrip(const QString &dir) {
     DataFileState state;
     bool cancel = false;
     quint64 count = 0;
-    DataFileReadContext context{prompter, RecordLog{log, memo, fs}, state, cancel, count,
-                                [&data](const TOrvex2DataRec &r) { data.AddMemoryRecord(r); }};
+    DataFileReadContext context{prompter, RecordLog{log, memo, fs},
+                                state,    cancel,
+                                count,    [&data](const TOrvex2DataRec &r) { data.AddMemoryRecord(r); }};
     // Time of the first and of the last thousand blocks: a store that slows as it grows shows here.
     QElapsedTimer blocks;
     qint64 early = 0, lateStart = 0, late = 0;

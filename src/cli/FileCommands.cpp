@@ -75,9 +75,10 @@ int info(const QStringList &args, QTextStream &out, QTextStream &err) {
         return ExitUnusable;
     const DataFileIdentity &id = file.result().identity;
     out << QStringLiteral("hardware_version: ") << id.DevHwVersion << '\n'
-        << QStringLiteral("software_version: ") << id.major() << '.' << PadStr(QString::number(id.minor()), u'0', 2, true)
+        << QStringLiteral("software_version: ") << id.major() << '.'
+        << PadStr(QString::number(id.minor()), u'0', 2, true) << '\n'
+        << QStringLiteral("serial_number: ") << PadStr(QString::number(id.DevSerialNum), u'0', 5, true)
         << '\n'
-        << QStringLiteral("serial_number: ") << PadStr(QString::number(id.DevSerialNum), u'0', 5, true) << '\n'
         << QStringLiteral("records: ") << file.result().recordsAdded << '\n'
         << QStringLiteral("signature: ") << SignatureStateText(file.result().signature) << '\n';
     return ExitOk;
@@ -102,8 +103,9 @@ int exportWorkbook(const QStringList &args, QTextStream &, QTextStream &err) {
     }
     ScriptedPrompter prompter;
     DiagnosticList memo;
-    const bool saved = ExportMemoryGridToExcel(workbookName(parsed->output), file.identityTexts(),
-                                               file.data().memoryGrid(), prompter, memo, file.formatSettings());
+    const bool saved =
+        ExportMemoryGridToExcel(workbookName(parsed->output), file.identityTexts(), file.data().memoryGrid(),
+                                prompter, memo, file.formatSettings());
     for (const ScriptedPrompter::Shown &box : prompter.shown())
         err << box.text << '\n';
     return saved ? ExitOk : ExitFailed;
@@ -128,13 +130,16 @@ QString csvText(const QList<TOrvex2DataRec> &records) {
     const FormatSettings point = FormatSettings::with(u'.', u'.');
     QString text = QStringLiteral("record,time,type,label,chain,position_kind,position,temperature\n");
     for (const TOrvex2DataRec &r : records) {
-        const QStringList common{QString::number(r.MeasNum), r.MeasTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
-                                 r.isLogger() ? QStringLiteral("logger") : QStringLiteral("chain"), csvField(r.LTkLabel),
-                                 QString::number(r.TkNum), positionKind(r.TkType)};
+        const QStringList common{QString::number(r.MeasNum),
+                                 r.MeasTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+                                 r.isLogger() ? QStringLiteral("logger") : QStringLiteral("chain"),
+                                 csvField(r.LTkLabel),
+                                 QString::number(r.TkNum),
+                                 positionKind(r.TkType)};
         for (int i = 0; i < r.shownReadings(); ++i) {
             const TSensorReading &s = r.SensorData[i];
-            text += common.join(u',') + u',' + RecordText::Position(s.SensorDistance, r.TkType, point) + u',' +
-                    FormatFixed(s.SensorVal, 2, point) + u'\n';
+            text += common.join(u',') + u',' + RecordText::Position(s.SensorDistance, r.TkType, point) +
+                    u',' + FormatFixed(s.SensorVal, 2, point) + u'\n';
         }
     }
     return text;
@@ -165,9 +170,12 @@ int csv(const QStringList &args, QTextStream &out, QTextStream &err) {
 
 QList<CliCommand> FileCommands() {
     return {
-        {QStringLiteral("verify"), VerifySynopsis + QStringLiteral("  проверить электронную подпись файла данных"), verify},
-        {QStringLiteral("info"), InfoSynopsis + QStringLiteral("  сведения о приборе, число записей и подпись"), info},
-        {QStringLiteral("export"), ExportSynopsis + QStringLiteral("  записи памяти в книгу Excel"), exportWorkbook},
+        {QStringLiteral("verify"),
+         VerifySynopsis + QStringLiteral("  проверить электронную подпись файла данных"), verify},
+        {QStringLiteral("info"),
+         InfoSynopsis + QStringLiteral("  сведения о приборе, число записей и подпись"), info},
+        {QStringLiteral("export"), ExportSynopsis + QStringLiteral("  записи памяти в книгу Excel"),
+         exportWorkbook},
         {QStringLiteral("csv"), CsvSynopsis + QStringLiteral("  показания в CSV (UTF-8)"), csv},
     };
 }

@@ -2,8 +2,9 @@
 
 OpenedDataFile::OpenedDataFile(const QString &fileName, FormatSettings fs)
     : m_fs(std::move(fs)), m_data(RecordLog{m_log, m_memo, m_fs}, nullptr) {
-    DataFileReadContext context{m_prompter, RecordLog{m_log, m_memo, m_fs}, m_state, m_cancel, m_count,
-                                [this](const TOrvex2DataRec &r) { m_data.AddMemoryRecord(r); }};
+    DataFileReadContext context{m_prompter, RecordLog{m_log, m_memo, m_fs},
+                                m_state,    m_cancel,
+                                m_count,    [this](const TOrvex2DataRec &r) { m_data.AddMemoryRecord(r); }};
     context.resetDataPanels = [this] { m_data.ResetDataPanels(); };
     m_result = ReadDataFile(fileName, context);
 }
@@ -20,7 +21,8 @@ QString OpenedDataFile::message() const {
 
 QStringList OpenedDataFile::identityTexts() const {
     const IdentityLabels labels = IdentityLabels::fromFile(m_result.identity);
-    return {labels.LabelDevType, labels.LabelDevSerialNum, labels.LabelDevHwVersion, labels.LabelDevSwVersion};
+    return {labels.LabelDevType, labels.LabelDevSerialNum, labels.LabelDevHwVersion,
+            labels.LabelDevSwVersion};
 }
 
 QString SignatureStateText(SignatureState state) {

@@ -1,7 +1,7 @@
 #include "CliApp.h"
+#include "app/ScriptedPrompter.h"
 #include "data/DataFileWriter.h"
 #include "data/RecordFixtures.h"
-#include "app/ScriptedPrompter.h"
 #include "util/Cp1251Codec.h"
 
 #include <QtTest>
@@ -70,14 +70,20 @@ void TestFileCommands::verify_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("errStart");
-    QTest::newRow("valid") << QStringList{"verify", path("signed.ox2")} << 0 << "signature: valid\n" << "";
-    QTest::newRow("invalid") << QStringList{"verify", path("changed.ox2")} << 1 << "signature: invalid\n" << "";
-    QTest::newRow("missing") << QStringList{"verify", path("unsigned.ox2")} << 1 << "signature: missing\n" << "";
+    QTest::newRow("valid") << QStringList{"verify", path("signed.ox2")} << 0 << "signature: valid\n"
+                           << "";
+    QTest::newRow("invalid") << QStringList{"verify", path("changed.ox2")} << 1 << "signature: invalid\n"
+                             << "";
+    QTest::newRow("missing") << QStringList{"verify", path("unsigned.ox2")} << 1 << "signature: missing\n"
+                             << "";
     QTest::newRow("no data file") << QStringList{"verify", path("broken.ox2")} << 2 << ""
-                                  << "Файл " + path("broken.ox2") + "\nне является файлом данных или поврежден\n";
+                                  << "Файл " + path("broken.ox2") +
+                                         "\nне является файлом данных или поврежден\n";
     QTest::newRow("no file") << QStringList{"verify", path("none.ox2")} << 2 << ""
-                             << "Ошибка при доступе к файлу " + path("none.ox2") + "\nВозможно файл не существует\n";
-    QTest::newRow("no argument") << QStringList{"verify"} << 2 << "" << "Использование: orvex2-cli verify ФАЙЛ.ox2\n";
+                             << "Ошибка при доступе к файлу " + path("none.ox2") +
+                                    "\nВозможно файл не существует\n";
+    QTest::newRow("no argument") << QStringList{"verify"} << 2 << ""
+                                 << "Использование: orvex2-cli verify ФАЙЛ.ox2\n";
 }
 
 void TestFileCommands::verify() {
@@ -94,8 +100,9 @@ void TestFileCommands::verify() {
 void TestFileCommands::info() {
     const Run r = run({"info", path("unsigned.ox2")});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, QStringLiteral("hardware_version: 3\nsoftware_version: 1.05\nserial_number: 00042\nrecords: 2\n"
-                                   "signature: missing\n"));
+    QCOMPARE(r.out,
+             QStringLiteral("hardware_version: 3\nsoftware_version: 1.05\nserial_number: 00042\nrecords: 2\n"
+                            "signature: missing\n"));
     QCOMPARE(run({"info", path("broken.ox2")}).code, 2);
 }
 
@@ -112,7 +119,8 @@ void TestFileCommands::exportWorkbook() {
     QVERIFY(bytes.contains("Serijnyj #: 00042"));
     QVERIFY(bytes.contains("kosa:\"KOSA, \"7\"\"; #101"));
     int labels = 0;
-    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4 + (quint8(bytes[i + 2]) | (quint8(bytes[i + 3]) << 8)))
+    for (qsizetype i = 0; i + 4 <= bytes.size();
+         i += 4 + (quint8(bytes[i + 2]) | (quint8(bytes[i + 3]) << 8)))
         labels += bytes[i] == 0x04 && bytes[i + 1] == 0x00;
     QCOMPARE(labels, 4 + 7 * 6); // the identity and every cell of 7 rows and 6 columns
 
@@ -124,10 +132,11 @@ void TestFileCommands::exportWorkbook() {
 }
 
 void TestFileCommands::csv() {
-    const QString expected = QStringLiteral("record,time,type,label,chain,position_kind,position,temperature\n"
-                                            "1,2024-03-15T10:05:01,chain,\"КОСА, \"\"7\"\"\",101,distance_m,0.10,-5.25\n"
-                                            "1,2024-03-15T10:05:01,chain,\"КОСА, \"\"7\"\"\",101,distance_m,0.20,-4.75\n"
-                                            "2,2024-03-15T10:05:02,logger,ЛОГГЕР 2  ,0,sensor,1,-5.25\n");
+    const QString expected =
+        QStringLiteral("record,time,type,label,chain,position_kind,position,temperature\n"
+                       "1,2024-03-15T10:05:01,chain,\"КОСА, \"\"7\"\"\",101,distance_m,0.10,-5.25\n"
+                       "1,2024-03-15T10:05:01,chain,\"КОСА, \"\"7\"\"\",101,distance_m,0.20,-4.75\n"
+                       "2,2024-03-15T10:05:02,logger,ЛОГГЕР 2  ,0,sensor,1,-5.25\n");
     const Run r = run({"csv", path("signed.ox2")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, expected);

@@ -18,7 +18,8 @@ inline const QDateTime SavedAt = QDateTime(QDate(2024, 12, 9), QTime(14, 3, 7));
 
 // The lines of a file with these records: header and blocks, then (when signed) the blank line
 // and the signature.
-inline QStringList fileLines(const QList<TOrvex2DataRec> &records, const FormatSettings &fs, bool signedFile = true) {
+inline QStringList fileLines(const QList<TOrvex2DataRec> &records, const FormatSettings &fs,
+                             bool signedFile = true) {
     QStringList lines = DataFileFormat::HeaderLines(Identity, SavedAt, fs);
     QString unit;
     for (const TOrvex2DataRec &r : records)
@@ -65,8 +66,9 @@ struct ReadHarness {
     DataFileReadContext context;
 
     explicit ReadHarness(const FormatSettings &fs = FormatSettings::with(u',', u'.'))
-        : context{prompter, RecordLog{log, memo, fs}, state, cancel, count,
-                  [this](const TOrvex2DataRec &r) { records.append(r); }} {
+        : context{prompter, RecordLog{log, memo, fs},
+                  state,    cancel,
+                  count,    [this](const TOrvex2DataRec &r) { records.append(r); }} {
         QDir::setCurrent(dir.path());
         context.resetDataPanels = [this] {
             ++resets;
@@ -76,12 +78,15 @@ struct ReadHarness {
     ~ReadHarness() { QDir::setCurrent(oldCwd); }
 
     QString path(const QString &name = QStringLiteral("data.ox2")) const { return dir.filePath(name); }
-    DataFileReadResult read(const QString &name = QStringLiteral("data.ox2")) { return ReadDataFile(path(name), context); }
+    DataFileReadResult read(const QString &name = QStringLiteral("data.ox2")) {
+        return ReadDataFile(path(name), context);
+    }
     QStringList readErrors() const {
         QFile f(dir.filePath(ReadErrorsFileName)); // private dump files are UTF-8
         f.open(QIODevice::ReadOnly);
         QStringList lines;
-        for (const QString &l : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        for (const QString &l :
+             QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             lines.append(l.section(QStringLiteral(": "), 1)); // without the time stamp
         return lines;
     }

@@ -45,7 +45,9 @@ struct Metadata {
     }
 };
 
-inline TSensorReading reading(int distance, float value) { return TSensorReading{qint16(distance), value}; }
+inline TSensorReading reading(int distance, float value) {
+    return TSensorReading{qint16(distance), value};
+}
 
 // A record as the download or the reader hands it on.
 inline TOrvex2DataRec record(quint32 measNum, quint8 tkType, int readings, bool logger = false) {

@@ -27,7 +27,8 @@ QList<TOrvex2DataRec> asReadBack(QList<TOrvex2DataRec> records) {
 
 // A file of a good first record and a second record whose lines are changed by the test.
 QStringList twoRecordLines(bool logger, int tkType = 0) {
-    return fileLines({record(1, quint8(tkType), 2, logger), record(2, quint8(tkType), 3, logger)}, Comma, false);
+    return fileLines({record(1, quint8(tkType), 2, logger), record(2, quint8(tkType), 3, logger)}, Comma,
+                     false);
 }
 constexpr int SecondPosition = 9, SecondValue = 10;
 
@@ -66,10 +67,12 @@ void TestDataFile::exactLines() {
     chain.TkNum = 17;
     TOrvex2DataRec logger = record(8, 1, 1, true);
     const QStringList lines = fileLines({chain, logger}, Comma, false);
-    QCOMPARE(lines.mid(0, 6),
-             (QStringList{"Файл данных портативного контроллера цифровых датчиков ОРВЕКС-2",
-                          "Аппаратная версия: 3; версия ПО: 1.05; серийный №: 00042", "Сохранен 09.12.2024 г. в 14:03:07",
-                          " ", "Предупреждение: Внесение изменений приведет к нарушению электронной подписи", " "}));
+    QCOMPARE(
+        lines.mid(0, 6),
+        (QStringList{"Файл данных портативного контроллера цифровых датчиков ОРВЕКС-2",
+                     "Аппаратная версия: 3; версия ПО: 1.05; серийный №: 00042",
+                     "Сохранен 09.12.2024 г. в 14:03:07", " ",
+                     "Предупреждение: Внесение изменений приведет к нарушению электронной подписи", " "}));
     QCOMPARE(lines.mid(6),
              (QStringList{"N7   \t15.03.2024\tкоса:\"КОСА-7    \"; №17\t\t\tN дат.\t100\t200\t",
                           "\t10:05:07\tдатчиков:2\t\t\t\t\tT, °C\t-5,25\t-4,75\t", "\t",
@@ -111,10 +114,13 @@ void TestDataFile::roundTrip() {
     QCOMPARE(h.resets, 1);
     QCOMPARE(h.count, quint64(records.size()));
     QCOMPARE(h.memo.last(), QStringLiteral("countAddDataRecord = %1").arg(records.size()));
-    QCOMPARE(h.readErrors().last(), QStringLiteral("Record #10; Length(CurrDataRec.SensorData) = 1; countAddDataRecord = 10"));
+    QCOMPARE(h.readErrors().last(),
+             QStringLiteral("Record #10; Length(CurrDataRec.SensorData) = 1; countAddDataRecord = 10"));
     const IdentityLabels labels = IdentityLabels::fromFile(result.identity);
-    QCOMPARE((QStringList{labels.LabelDevType, labels.LabelDevSerialNum, labels.LabelDevHwVersion, labels.LabelDevSwVersion}),
-             (QStringList{"Устройство: ОРВЕКС2", "Серийный №: 00042", "Аппаратная версия: 3", "Версия ПО: 1.05"}));
+    QCOMPARE(
+        (QStringList{labels.LabelDevType, labels.LabelDevSerialNum, labels.LabelDevHwVersion,
+                     labels.LabelDevSwVersion}),
+        (QStringList{"Устройство: ОРВЕКС2", "Серийный №: 00042", "Аппаратная версия: 3", "Версия ПО: 1.05"}));
 }
 
 void TestDataFile::header_data() {
@@ -126,8 +132,10 @@ void TestDataFile::header_data() {
     QTest::newRow("warning with more") << 4 << DataFileFormat::Warning + "!" << true;
     QTest::newRow("warning other") << 4 << "Предупреждение" << false;
     QTest::newRow("no software version") << 1 << "Аппаратная версия: 3; серийный №: 00042" << false;
-    QTest::newRow("version without point") << 1 << "Аппаратная версия: 3; версия ПО: 105; серийный №: 00042" << false;
-    QTest::newRow("serial not a number") << 1 << "Аппаратная версия: 3; версия ПО: 1.05; серийный №: 4x" << false;
+    QTest::newRow("version without point")
+        << 1 << "Аппаратная версия: 3; версия ПО: 105; серийный №: 00042" << false;
+    QTest::newRow("serial not a number")
+        << 1 << "Аппаратная версия: 3; версия ПО: 1.05; серийный №: 4x" << false;
     QTest::newRow("line 3") << 2 << "Записан 09.12.2024" << false;
     QTest::newRow("lines 4 and 6 any") << 3 << "что угодно" << true;
 }
@@ -158,45 +166,80 @@ void TestDataFile::blockChecks_data() {
     QTest::addColumn<QString>("to");
     QTest::addColumn<QStringList>("errors");
     const int P = SecondPosition, V = SecondValue;
-    QTest::newRow("value line without tab") << false << 0 << V << "\t10:05" << "10:05" << QStringList{"s1<>\"N\""};
-    QTest::newRow("time length") << false << 0 << V << "10:05:02" << "10:05:2" << QStringList{"s2 Tab symbol not found"};
-    QTest::newRow("time format") << false << 0 << V << "10:05:02" << "10-05-02" << QStringList{"s2 wrong time format"};
-    QTest::newRow("hour") << false << 0 << V << "10:05:02" << "1x:05:02" << QStringList{"s2 wrong anHour val"};
-    QTest::newRow("minute") << false << 0 << V << "10:05:02" << "10:x5:02" << QStringList{"s2 wrong aMinute val"};
-    QTest::newRow("second") << false << 0 << V << "10:05:02" << "10:05:x2" << QStringList{"s2 wrong aSecond val"};
-    QTest::newRow("record number") << false << 0 << P << "N2\t" << "N2x\t" << QStringList{"s1 Tab symbol not found"};
-    QTest::newRow("date format") << false << 0 << P << "15.03.2024" << "15/03/2024" << QStringList{"s1 wrong дата замера"};
-    QTest::newRow("day") << false << 0 << P << "15.03.2024" << "x5.03.2024" << QStringList{"s1 wrong aSecond val"};
-    QTest::newRow("month") << false << 0 << P << "15.03.2024" << "15.x3.2024" << QStringList{"s1 wrong aMonth val"};
-    QTest::newRow("year") << false << 0 << P << "15.03.2024" << "15.03.x024" << QStringList{"s1 wrong aYear val"};
-    QTest::newRow("no tab after identification") << false << 0 << P << "---\t\t\tN дат.\t100\t200\t300\t" << "---"
-                                                  << QStringList{"s1 (Copy(s1, 1, 9) <> \"метка:   \""};
-    QTest::newRow("chain number marker") << false << 0 << P << "\"; №" << "\" №"
-                                         << QStringList{"Invalid chain number for chain: КОСА-2    "};
-    QTest::newRow("logger number marker") << true << 0 << P << "\"; коса №" << "\" коса №"
-                                          << QStringList{"Invalid chain number for logger: ЛОГГЕР 2  "};
-    QTest::newRow("chain number no integer") << false << 1 << P << "№102" << "№1x2"
-                                             << QStringList{"Invalid chain number for chain: КОСА-2    "};
-    QTest::newRow("logger parameters short") << true << 0 << V << "датч.:3; ош.:3; U:3,65В; пер.:6ч; зам.:1234" << "датч.:3"
-                                             << QStringList{"s2 длина строки параметров логгера < 30"};
-    QTest::newRow("logger sensor count") << true << 0 << V << "датч.:3" << "датч.:x" << QStringList{"s2 \"количество датчиков\""};
-    QTest::newRow("logger error code") << true << 0 << V << "ош.:3" << "ош.:x" << QStringList{"s2 \"LoggerErrCode\""};
-    QTest::newRow("logger voltage") << true << 0 << V << "U:3,65" << "U:3,6x" << QStringList{"s2 \"LoggerVcc\""};
-    QTest::newRow("logger period") << true << 0 << V << "пер.:6ч" << "пер.:xч" << QStringList{"s2 \"LoggerMeasPeriod\""};
-    QTest::newRow("logger count") << true << 0 << V << "зам.:1234" << "зам.:12x4" << QStringList{"s2 \"LoggerMeasCount\""};
-    QTest::newRow("chain parameters short") << false << 0 << V << "датчиков:3" << "дат" << QStringList{"s2 длина строки параметров косы < 10"};
-    QTest::newRow("chain sensor count") << false << 0 << V << "датчиков:3" << "датчиков:x" << QStringList{"s2 \"количество датчиков\""};
-    QTest::newRow("sensor count above 255") << false << 0 << V << "датчиков:3" << "датчиков:256" << QStringList{"s2 \"количество датчиков\""};
-    QTest::newRow("position unit") << false << 0 << P << "N дат." << "M дат." << QStringList{"s2 \"N дат./L, м\""};
-    QTest::newRow("value unit") << false << 0 << V << "T, °C" << "T, C" << QStringList{"s2 \"T, °C\""};
-    QTest::newRow("distance") << false << 0 << P << "\t200\t" << "\t2x0\t"
-                              << QStringList{"s1 \"номера/расстояния датчиков - goto parceNextRecord\"; Length(CurrDataRec.SensorData) = 1",
-                                             "2x0\t300\t"};
-    QTest::newRow("temperature") << false << 0 << V << "\t-4,75\t" << "\t-4,7x\t"
-                                 << QStringList{"s2 \"значения температуры - goto parceNextRecord\"; Length(CurrDataRec.SensorData) = 1",
-                                                "-4,7x\t-4,25\t"};
-    QTest::newRow("temperature without tab") << false << 0 << V << "\t-4,25\t" << "\t-4,25"
-                                             << QStringList{"s2 \"значения температуры - goto parceNextRecord\"; Length(CurrDataRec.SensorData) = 2"};
+    QTest::newRow("value line without tab") << false << 0 << V << "\t10:05"
+                                            << "10:05" << QStringList{"s1<>\"N\""};
+    QTest::newRow("time length") << false << 0 << V << "10:05:02"
+                                 << "10:05:2" << QStringList{"s2 Tab symbol not found"};
+    QTest::newRow("time format") << false << 0 << V << "10:05:02"
+                                 << "10-05-02" << QStringList{"s2 wrong time format"};
+    QTest::newRow("hour") << false << 0 << V << "10:05:02"
+                          << "1x:05:02" << QStringList{"s2 wrong anHour val"};
+    QTest::newRow("minute") << false << 0 << V << "10:05:02"
+                            << "10:x5:02" << QStringList{"s2 wrong aMinute val"};
+    QTest::newRow("second") << false << 0 << V << "10:05:02"
+                            << "10:05:x2" << QStringList{"s2 wrong aSecond val"};
+    QTest::newRow("record number") << false << 0 << P << "N2\t"
+                                   << "N2x\t" << QStringList{"s1 Tab symbol not found"};
+    QTest::newRow("date format") << false << 0 << P << "15.03.2024"
+                                 << "15/03/2024" << QStringList{"s1 wrong дата замера"};
+    QTest::newRow("day") << false << 0 << P << "15.03.2024"
+                         << "x5.03.2024" << QStringList{"s1 wrong aSecond val"};
+    QTest::newRow("month") << false << 0 << P << "15.03.2024"
+                           << "15.x3.2024" << QStringList{"s1 wrong aMonth val"};
+    QTest::newRow("year") << false << 0 << P << "15.03.2024"
+                          << "15.03.x024" << QStringList{"s1 wrong aYear val"};
+    QTest::newRow("no tab after identification")
+        << false << 0 << P << "---\t\t\tN дат.\t100\t200\t300\t"
+        << "---" << QStringList{"s1 (Copy(s1, 1, 9) <> \"метка:   \""};
+    QTest::newRow("chain number marker")
+        << false << 0 << P << "\"; №"
+        << "\" №" << QStringList{"Invalid chain number for chain: КОСА-2    "};
+    QTest::newRow("logger number marker")
+        << true << 0 << P << "\"; коса №"
+        << "\" коса №" << QStringList{"Invalid chain number for logger: ЛОГГЕР 2  "};
+    QTest::newRow("chain number no integer")
+        << false << 1 << P << "№102"
+        << "№1x2" << QStringList{"Invalid chain number for chain: КОСА-2    "};
+    QTest::newRow("logger parameters short")
+        << true << 0 << V << "датч.:3; ош.:3; U:3,65В; пер.:6ч; зам.:1234"
+        << "датч.:3" << QStringList{"s2 длина строки параметров логгера < 30"};
+    QTest::newRow("logger sensor count") << true << 0 << V << "датч.:3"
+                                         << "датч.:x" << QStringList{"s2 \"количество датчиков\""};
+    QTest::newRow("logger error code") << true << 0 << V << "ош.:3"
+                                       << "ош.:x" << QStringList{"s2 \"LoggerErrCode\""};
+    QTest::newRow("logger voltage") << true << 0 << V << "U:3,65"
+                                    << "U:3,6x" << QStringList{"s2 \"LoggerVcc\""};
+    QTest::newRow("logger period") << true << 0 << V << "пер.:6ч"
+                                   << "пер.:xч" << QStringList{"s2 \"LoggerMeasPeriod\""};
+    QTest::newRow("logger count") << true << 0 << V << "зам.:1234"
+                                  << "зам.:12x4" << QStringList{"s2 \"LoggerMeasCount\""};
+    QTest::newRow("chain parameters short") << false << 0 << V << "датчиков:3"
+                                            << "дат" << QStringList{"s2 длина строки параметров косы < 10"};
+    QTest::newRow("chain sensor count") << false << 0 << V << "датчиков:3"
+                                        << "датчиков:x" << QStringList{"s2 \"количество датчиков\""};
+    QTest::newRow("sensor count above 255") << false << 0 << V << "датчиков:3"
+                                            << "датчиков:256" << QStringList{"s2 \"количество датчиков\""};
+    QTest::newRow("position unit") << false << 0 << P << "N дат."
+                                   << "M дат." << QStringList{"s2 \"N дат./L, м\""};
+    QTest::newRow("value unit") << false << 0 << V << "T, °C"
+                                << "T, C" << QStringList{"s2 \"T, °C\""};
+    QTest::newRow("distance")
+        << false << 0 << P << "\t200\t"
+        << "\t2x0\t"
+        << QStringList{
+               "s1 \"номера/расстояния датчиков - goto parceNextRecord\"; Length(CurrDataRec.SensorData) = 1",
+               "2x0\t300\t"};
+    QTest::newRow("temperature")
+        << false << 0 << V << "\t-4,75\t"
+        << "\t-4,7x\t"
+        << QStringList{
+               "s2 \"значения температуры - goto parceNextRecord\"; Length(CurrDataRec.SensorData) = 1",
+               "-4,7x\t-4,25\t"};
+    QTest::newRow("temperature without tab")
+        << false << 0 << V << "\t-4,25\t"
+        << "\t-4,25"
+        << QStringList{
+               "s2 \"значения температуры - goto parceNextRecord\"; Length(CurrDataRec.SensorData) = 2"};
 }
 
 void TestDataFile::blockChecks() {
@@ -223,10 +266,14 @@ void TestDataFile::damagedFiles_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("30 February") << SecondPosition << "15.03.2024" << "30.02.2024";
-    QTest::newRow("hour 25") << SecondValue << "10:05:02" << "25:05:02";
-    QTest::newRow("empty position line") << SecondPosition << "*" << "";
-    QTest::newRow("empty value line") << SecondValue << "*" << "";
+    QTest::newRow("30 February") << SecondPosition << "15.03.2024"
+                                 << "30.02.2024";
+    QTest::newRow("hour 25") << SecondValue << "10:05:02"
+                             << "25:05:02";
+    QTest::newRow("empty position line") << SecondPosition << "*"
+                                         << "";
+    QTest::newRow("empty value line") << SecondValue << "*"
+                                      << "";
 }
 
 void TestDataFile::damagedFiles() {
@@ -253,14 +300,22 @@ void TestDataFile::signatures_data() {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<int>("signature");
     QTest::newRow("valid") << "" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Valid);
-    QTest::newRow("lower case") << "lower" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Invalid);
-    QTest::newRow("no signature, go on") << "unsigned" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Missing);
-    QTest::newRow("no signature, refused") << "unsigned" << int(Prompter::No) << int(Outcome::Refused) << int(SignatureState::Missing);
-    QTest::newRow("blank line only") << "blank" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Missing);
-    QTest::newRow("no block") << "empty" << int(Prompter::Yes) << int(Outcome::NoData) << int(SignatureState::Valid);
-    QTest::newRow("blocks of other letters") << "letters" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Valid);
-    QTest::newRow("only other letters") << "only letters" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Valid);
-    QTest::newRow("empty file") << "nothing" << int(Prompter::Yes) << int(Outcome::NotDataFile) << int(SignatureState::Missing);
+    QTest::newRow("lower case") << "lower" << int(Prompter::Yes) << int(Outcome::Opened)
+                                << int(SignatureState::Invalid);
+    QTest::newRow("no signature, go on")
+        << "unsigned" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Missing);
+    QTest::newRow("no signature, refused")
+        << "unsigned" << int(Prompter::No) << int(Outcome::Refused) << int(SignatureState::Missing);
+    QTest::newRow("blank line only") << "blank" << int(Prompter::Yes) << int(Outcome::Opened)
+                                     << int(SignatureState::Missing);
+    QTest::newRow("no block") << "empty" << int(Prompter::Yes) << int(Outcome::NoData)
+                              << int(SignatureState::Valid);
+    QTest::newRow("blocks of other letters")
+        << "letters" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Valid);
+    QTest::newRow("only other letters")
+        << "only letters" << int(Prompter::Yes) << int(Outcome::Opened) << int(SignatureState::Valid);
+    QTest::newRow("empty file") << "nothing" << int(Prompter::Yes) << int(Outcome::NotDataFile)
+                                << int(SignatureState::Missing);
 }
 
 void TestDataFile::signatures() {
@@ -298,9 +353,10 @@ void TestDataFile::signatures() {
     QCOMPARE(int(result.signature), signature);
     QCOMPARE(h.state.SignatureValid, signature == int(SignatureState::Valid));
     if (signature != int(SignatureState::Valid) && outcome != int(Outcome::NotDataFile)) {
-        QCOMPARE(h.prompter.shown().last().text, "Файл " + h.path() +
-                                                     "\r\nне имеет электронной подписи!\r\nДанные не имеют юридической "
-                                                     "силы.\r\nВсе равно продолжить?");
+        QCOMPARE(h.prompter.shown().last().text,
+                 "Файл " + h.path() +
+                     "\r\nне имеет электронной подписи!\r\nДанные не имеют юридической "
+                     "силы.\r\nВсе равно продолжить?");
         QCOMPARE(h.prompter.shown().last().buttons, Prompter::Buttons(Prompter::Yes) | Prompter::No);
     }
     if (outcome == int(Outcome::Refused)) {
@@ -351,8 +407,8 @@ void TestDataFile::commaWrittenPointRead() {
 void TestDataFile::openingLeftToTheImplementer() {
     ReadHarness h;
     QStringList lines = fileLines({record(1, 1, 2)}, Comma, false);
-    lines[6].replace("КОСА-1    ", "КОРОТКАЯ");          // a label of other than ten characters
-    lines[7].replace("датчиков:2", "датчиков:5");        // more sensors than readings
+    lines[6].replace("КОСА-1    ", "КОРОТКАЯ");   // a label of other than ten characters
+    lines[7].replace("датчиков:2", "датчиков:5"); // more sensors than readings
     lines.append(fileLines({record(2, 2, 1)}, Comma, false).mid(6));
     lines[9].replace("КОСА-2    ", "ОЧЕНЬ ДЛИННАЯ КОСА"); // and of more
     writeLines(h.path(), lines);
@@ -387,8 +443,10 @@ void TestDataFile::cancelDisconnectAndStoreFailure() {
         h.prompter.enqueue(Prompter::No);
         QCOMPARE(h.read().outcome, Outcome::Declined);
         QCOMPARE(h.resets, 0);
-        QCOMPARE(h.prompter.lastText(),
-                 QStringLiteral("Отключиться от устройства для открытия файла (текущие данные программы будут очищены)?"));
+        QCOMPARE(
+            h.prompter.lastText(),
+            QStringLiteral(
+                "Отключиться от устройства для открытия файла (текущие данные программы будут очищены)?"));
         QCOMPARE(h.read().outcome, Outcome::Opened);
         QVERIFY(disconnected);
     }
@@ -406,7 +464,8 @@ void TestDataFile::cancelDisconnectAndStoreFailure() {
     ReadHarness h;
     QCOMPARE(h.read(QStringLiteral("data.txt")).outcome, Outcome::NotDataFile);
     QCOMPARE(h.read(QStringLiteral("missing.OX2")).outcome, Outcome::NoAccess);
-    QCOMPARE(h.prompter.lastText(), "Ошибка при доступе к файлу " + h.path("missing.OX2") + "\r\nВозможно файл не существует");
+    QCOMPARE(h.prompter.lastText(),
+             "Ошибка при доступе к файлу " + h.path("missing.OX2") + "\r\nВозможно файл не существует");
 }
 
 void TestDataFile::saving() {
@@ -415,7 +474,8 @@ void TestDataFile::saving() {
     const QList<TOrvex2DataRec> records{record(1, 0, 1)};
     DataFileState state;
 
-    const QString saved = SaveDataFileAccepted(dir.filePath("a.txt"), state, records, Identity, Comma, prompter);
+    const QString saved =
+        SaveDataFileAccepted(dir.filePath("a.txt"), state, records, Identity, Comma, prompter);
     QCOMPARE(saved, dir.filePath("a.ox2"));
     QCOMPARE(readLines(saved).size(), 11);
 
@@ -433,7 +493,8 @@ void TestDataFile::saving() {
     writeLines(dir.filePath("plain"), {"x"});
     const QString impossible = dir.filePath("plain/sub/b.ox2");
     QVERIFY(!SaveDataFile(impossible, records, Identity, Comma, prompter));
-    QCOMPARE(prompter.lastText(), "Не удалось создать файл " + impossible + "\r\nВозможно установлена защита от записи");
+    QCOMPARE(prompter.lastText(),
+             "Не удалось создать файл " + impossible + "\r\nВозможно установлена защита от записи");
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

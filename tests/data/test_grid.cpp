@@ -10,9 +10,10 @@ class TestGrid : public QObject {
     DiagnosticList m_memo;
 
     std::unique_ptr<MeasurementData> makeData(QChar decimal = u',', MeasurementStore *store = nullptr) {
-        auto data = std::make_unique<MeasurementData>(RecordLog{m_log, m_memo, FormatSettings::with(decimal, u'/')}, store);
-        new QAbstractItemModelTester(&data->memoryGrid(), QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                     data.get());
+        auto data = std::make_unique<MeasurementData>(
+            RecordLog{m_log, m_memo, FormatSettings::with(decimal, u'/')}, store);
+        new QAbstractItemModelTester(&data->memoryGrid(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest, data.get());
         return data;
     }
 
@@ -70,8 +71,10 @@ void TestGrid::identificationAndParameters_data() {
     QTest::addColumn<QString>("parameters");
     const QString chain = QStringLiteral("коса:\"КОСА-17   \"");
     const QString logger = QStringLiteral("логгер: \"ЛОГГЕР 17 \"");
-    QTest::newRow("chain, TkType 0") << false << 0 << QChar(u',') << chain + "; №---" << "датчиков:3";
-    QTest::newRow("chain, TkType 1") << false << 1 << QChar(u',') << chain + "; №117" << "датчиков:3";
+    QTest::newRow("chain, TkType 0") << false << 0 << QChar(u',') << chain + "; №---"
+                                     << "датчиков:3";
+    QTest::newRow("chain, TkType 1") << false << 1 << QChar(u',') << chain + "; №117"
+                                     << "датчиков:3";
     QTest::newRow("logger, TkType 1") << true << 1 << QChar(u',') << logger + "; коса №117"
                                       << "датч.:3; ош.:3; U:3,65В; пер.:6ч; зам.:1234";
     QTest::newRow("logger, TkType 0, point") << true << 0 << QChar(u'.') << logger + "; коса №---"
@@ -95,7 +98,8 @@ void TestGrid::positions_data() {
     QTest::addColumn<int>("distance");
     QTest::addColumn<QStringList>("topCells");    // unit, position
     QTest::addColumn<QStringList>("bottomCells"); // unit, value
-    QTest::newRow("sensor number, truncated") << 0 << -150 << QStringList{"№ дат.", "-1"} << QStringList{"T, °C", "21,50"};
+    QTest::newRow("sensor number, truncated")
+        << 0 << -150 << QStringList{"№ дат.", "-1"} << QStringList{"T, °C", "21,50"};
     QTest::newRow("TkType 3") << 3 << 250 << QStringList{"№ дат.", "2"} << QStringList{"T, °C", "21,50"};
     QTest::newRow("metres") << 2 << -150 << QStringList{"L, м", "-1,50"} << QStringList{"T, °C", "21,50"};
     QTest::newRow("TkType 4") << 4 << 300 << QStringList{"", ""} << QStringList{"", "21,50"};
@@ -138,7 +142,8 @@ void TestGrid::sensorCountAboveReadings() {
 
 void TestGrid::resetsAndNumbering() {
     auto data = makeData();
-    new QAbstractItemModelTester(&data->currentGrid(), QAbstractItemModelTester::FailureReportingMode::QtTest, data.get());
+    new QAbstractItemModelTester(&data->currentGrid(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                 data.get());
     data->AddMemoryRecord(Fixtures::record(41, 0, 3));
     data->AddCurrentRecord(Fixtures::record(0, 0, 3));
     data->AddCurrentRecord(Fixtures::record(0, 0, 3));

@@ -114,7 +114,9 @@ void TestRecord::metadataAcceptance() {
     m.sensorCount = quint8(sensorCount);
     TOrvex2DataRec r;
     r.SensorData.append(TSensorReading{});
-    QCOMPARE(DecodeRecordMetadata(m.bytes(), quint8(replyCount), 5, r, log(), QStringLiteral("Опрос косы - ")), accepted);
+    QCOMPARE(
+        DecodeRecordMetadata(m.bytes(), quint8(replyCount), 5, r, log(), QStringLiteral("Опрос косы - ")),
+        accepted);
     QCOMPARE(r.DataSize, dataSize);
     if (accepted) {
         QVERIFY(r.SensorData.isEmpty());
@@ -133,7 +135,8 @@ void TestRecord::metadataFields_data() {
     QTest::addColumn<quint16>("vcc");
     QTest::addColumn<quint16>("count");
     QTest::newRow("chain") << quint8(0x52) << ChainRecordType << quint8(0) << quint16(0) << quint16(0);
-    QTest::newRow("logger") << quint8(0x07) << LoggerRecordType << quint8(7) << quint16(0x0A1B) << quint16(0x0102);
+    QTest::newRow("logger") << quint8(0x07) << LoggerRecordType << quint8(7) << quint16(0x0A1B)
+                            << quint16(0x0102);
 }
 
 void TestRecord::metadataFields() {
@@ -174,8 +177,9 @@ void TestRecord::impossibleDate() {
     TOrvex2DataRec r;
     QVERIFY(DecodeRecordMetadata(m.bytes(), 30, 9, r, log()));
     QCOMPARE(r.MeasTime, InvalidMeasTime());
-    QCOMPARE(m_memo.last(), QStringLiteral("= некорректная дата/время 30.2.2024 10:5:7 == Запись № 9, коса № 17, "
-                                           "датчиков: 8, метка косы: ПС 12     "));
+    QCOMPARE(m_memo.last(),
+             QStringLiteral("= некорректная дата/время 30.2.2024 10:5:7 == Запись № 9, коса № 17, "
+                            "датчиков: 8, метка косы: ПС 12     "));
 }
 
 void TestRecord::groupPlan_data() {
@@ -186,8 +190,8 @@ void TestRecord::groupPlan_data() {
     QTest::newRow("n = 1") << 6u << 1 << QList<int>{1};
     QTest::newRow("n = 16") << 96u << 16 << QList<int>{8, 8};
     QTest::newRow("n = 17") << 102u << 17 << QList<int>{8, 8, 1};
-    QTest::newRow("DataSize 1000") << 1000u << 166
-                                   << QList<int>{8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 6};
+    QTest::newRow("DataSize 1000") << 1000u << 166 << QList<int>{8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
+                                                                 8, 8, 8, 8, 8, 8, 8, 8, 8, 6};
 }
 
 void TestRecord::groupPlan() {
@@ -211,14 +215,20 @@ void TestRecord::sensorGroup_data() {
     QTest::addColumn<float>("value");
     QTest::addColumn<QString>("memoLine");
     const QByteArray t21 = floatBytes(21.5f);
-    QTest::newRow("TkType 0") << false << 0 << (QByteArray("\x03", 1) + t21 + '\0') << 300 << 21.5f << QString();
-    QTest::newRow("TkType 1, 255") << false << 1 << (QByteArray("\xFF", 1) + t21 + '\0') << 2550 << 21.5f << QString();
-    QTest::newRow("TkType 2, 255") << false << 2 << (QByteArray("\xFF", 1) + t21 + '\0') << 25500 << 21.5f << QString();
+    QTest::newRow("TkType 0") << false << 0 << (QByteArray("\x03", 1) + t21 + '\0') << 300 << 21.5f
+                              << QString();
+    QTest::newRow("TkType 1, 255") << false << 1 << (QByteArray("\xFF", 1) + t21 + '\0') << 2550 << 21.5f
+                                   << QString();
+    QTest::newRow("TkType 2, 255") << false << 2 << (QByteArray("\xFF", 1) + t21 + '\0') << 25500 << 21.5f
+                                   << QString();
     QTest::newRow("NaN") << false << 0 << QByteArray::fromHex("010000c07f00") << 100 << NoValueTemperature
                          << QStringLiteral("Ошибка некорректные данные датчика № 0 записи № 5 группа № 2");
-    QTest::newRow("infinity") << false << 0 << QByteArray::fromHex("010000807f00") << 100 << NoValueTemperature
-                              << QStringLiteral("Ошибка некорректные данные датчика № 0 записи № 5 группа № 2");
-    QTest::newRow("logger -2.00") << true << 1 << QByteArray::fromHex("00ff38ff6a00") << -150 << -2.0f << QString();
+    QTest::newRow("infinity") << false << 0 << QByteArray::fromHex("010000807f00") << 100
+                              << NoValueTemperature
+                              << QStringLiteral(
+                                     "Ошибка некорректные данные датчика № 0 записи № 5 группа № 2");
+    QTest::newRow("logger -2.00") << true << 1 << QByteArray::fromHex("00ff38ff6a00") << -150 << -2.0f
+                                  << QString();
 }
 
 void TestRecord::sensorGroup() {
@@ -265,18 +275,20 @@ void TestRecord::recordDump() {
     WriteRecordDump(logger, dumpLog);
     QFile f(QStringLiteral("xData.txt"));
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QDir::setCurrent(oldCwd);
     const QString stamp = QStringLiteral("02.01.2024 03:04:05.006: ");
-    QCOMPARE(lines, (QStringList{
-                        stamp + "Опрос косы - === Запись № 5, коса № 105, датчиков: 1, метка косы: КОСА-5    ",
-                        stamp + "15.03.2024 10:05:05",
-                        stamp + "Id=100, T=21,2999992370605; ",
-                        stamp + "=== Запись № 6, коса № 106, датчиков: 1, логгер: ЛОГГЕР 6  , Код ошибки: 3, "
-                                "Напряжение: 365, Период изм: 6, Кол-во измерений в логгере: 1234",
-                        stamp + "15.03.2024 10:05:06",
-                        stamp + "Id=10, T=-2; ",
-                    }));
+    QCOMPARE(lines,
+             (QStringList{
+                 stamp + "Опрос косы - === Запись № 5, коса № 105, датчиков: 1, метка косы: КОСА-5    ",
+                 stamp + "15.03.2024 10:05:05",
+                 stamp + "Id=100, T=21,2999992370605; ",
+                 stamp + "=== Запись № 6, коса № 106, датчиков: 1, логгер: ЛОГГЕР 6  , Код ошибки: 3, "
+                         "Напряжение: 365, Период изм: 6, Кол-во измерений в логгере: 1234",
+                 stamp + "15.03.2024 10:05:06",
+                 stamp + "Id=10, T=-2; ",
+             }));
 }
 
 QTEST_GUILESS_MAIN(TestRecord)

@@ -58,10 +58,12 @@ void TestStore::schemaIsRecreatedOtherTablesStay() {
     QCOMPARE(query(QStringLiteral("SELECT name, sql FROM sqlite_schema ORDER BY name")),
              (QList<QStringList>{
                  {"Other", "CREATE TABLE Other(x INTEGER)"},
-                 {"RawMeasData", "CREATE TABLE RawMeasData(MeasId INTEGER, SensorDistance INTEGER, SensorVal REAL)"},
-                 {"RawMeasures", "CREATE TABLE RawMeasures(Id INTEGER, MeasNum INTEGER, MeasTime VARCHAR, TkType "
-                                 "INTEGER, TkSN INTEGER, LTkLabel VARCHAR, SensorCount INTEGER, RecordType INTEGER, "
-                                 "LErrCode INTEGER, LVcc INTEGER, LMeasPeriod INTEGER, LMeasCount INTEGER)"},
+                 {"RawMeasData",
+                  "CREATE TABLE RawMeasData(MeasId INTEGER, SensorDistance INTEGER, SensorVal REAL)"},
+                 {"RawMeasures",
+                  "CREATE TABLE RawMeasures(Id INTEGER, MeasNum INTEGER, MeasTime VARCHAR, TkType "
+                  "INTEGER, TkSN INTEGER, LTkLabel VARCHAR, SensorCount INTEGER, RecordType INTEGER, "
+                  "LErrCode INTEGER, LVcc INTEGER, LMeasPeriod INTEGER, LMeasCount INTEGER)"},
              }));
     QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM RawMeasures")), (QList<QStringList>{{"0"}}));
     QCOMPARE(query(QStringLiteral("SELECT x FROM Other")), (QList<QStringList>{{"7"}}));
@@ -103,7 +105,8 @@ void TestStore::valueTexts() {
     const QList<StoredReading> readings = m_store->readingsOf(1);
     QCOMPARE(readings.size(), 1);
     QCOMPARE(readings[0].SensorVal, text.toDouble());
-    QCOMPARE(query(QStringLiteral("SELECT typeof(SensorVal) FROM RawMeasData")), (QList<QStringList>{{"real"}}));
+    QCOMPARE(query(QStringLiteral("SELECT typeof(SensorVal) FROM RawMeasData")),
+             (QList<QStringList>{{"real"}}));
 }
 
 void TestStore::recordColumns_data() {
@@ -136,7 +139,8 @@ void TestStore::recordColumns() {
     QCOMPARE(query(QStringLiteral("SELECT * FROM RawMeasures")),
              (QList<QStringList>{{"1", "4000000000", "2024-03-15 10:05:40", "2", "65535", label,
                                   QString::number(sensorCount), storedType, QString::number(r.LErrCode),
-                                  QString::number(r.LVcc), QString::number(r.LMeasPeriod), QString::number(r.LMeasCount)}}));
+                                  QString::number(r.LVcc), QString::number(r.LMeasPeriod),
+                                  QString::number(r.LMeasCount)}}));
     const QList<StoredReading> readings = m_store->readingsOf(1);
     QCOMPARE(readings.size(), storedReadings);
     if (storedReadings > 0)
@@ -144,8 +148,9 @@ void TestStore::recordColumns() {
 }
 
 void TestStore::labelsAreBoundAndGroupedExactly() {
-    const QStringList labels{QStringLiteral("O'BRIEN   "), QStringLiteral("ABC"), QStringLiteral("ABC       "),
-                             QStringLiteral("ABC"), QStringLiteral("КОСА 1    ")};
+    const QStringList labels{QStringLiteral("O'BRIEN   "), QStringLiteral("ABC"),
+                             QStringLiteral("ABC       "), QStringLiteral("ABC"),
+                             QStringLiteral("КОСА 1    ")};
     int n = 0;
     for (const QString &label : labels) {
         TOrvex2DataRec r = Fixtures::record(quint32(++n), 0, 1);

@@ -44,13 +44,20 @@ private slots:
 void TestWorkbook::translit_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("latin");
-    QTest::newRow("date") << "Дата, время" << "Data, vremja";
-    QTest::newRow("number") << "№ дат." << "# dat.";
-    QTest::newRow("unit") << "Ед. изм." << "Ed. izm.";
-    QTest::newRow("degrees") << "T, °C" << "T, °C";
-    QTest::newRow("capitals") << "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ" << "ABVGDEEZHZIJKLMNOPRSTUFHCCHSHSH`YEJUJA";
-    QTest::newRow("small") << "абвгдеёжзийклмнопрстуфхцчшщъыьэюя" << "abvgdeezhzijklmnoprstufhcchshsh`yejuja";
-    QTest::newRow("kept") << "Az09 ,.;'\"Ґє" << "Az09 ,.;'\"Ґє";
+    QTest::newRow("date") << "Дата, время"
+                          << "Data, vremja";
+    QTest::newRow("number") << "№ дат."
+                            << "# dat.";
+    QTest::newRow("unit") << "Ед. изм."
+                          << "Ed. izm.";
+    QTest::newRow("degrees") << "T, °C"
+                             << "T, °C";
+    QTest::newRow("capitals") << "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+                              << "ABVGDEEZHZIJKLMNOPRSTUFHCCHSHSH`YEJUJA";
+    QTest::newRow("small") << "абвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+                           << "abvgdeezhzijklmnoprstufhcchshsh`yejuja";
+    QTest::newRow("kept") << "Az09 ,.;'\"Ґє"
+                          << "Az09 ,.;'\"Ґє";
 }
 
 void TestWorkbook::translit() {
@@ -157,11 +164,13 @@ void TestWorkbook::memoryGridWorkbook() {
     DiagnosticList memo;
     MeasurementData data(RecordLog{log, memo, FormatSettings::with(u',', u'.')}, nullptr);
     data.AddMemoryRecord(Fixtures::record(5, 0, 3));
-    const QStringList identity{"Устройство: ОРВЕКС2", "Серийный №: 00042", "Аппаратная версия: 3", "Версия ПО: 1.05"};
+    const QStringList identity{"Устройство: ОРВЕКС2", "Серийный №: 00042", "Аппаратная версия: 3",
+                               "Версия ПО: 1.05"};
     QTemporaryDir dir;
     const QString name = dir.filePath("export.xls");
     ScriptedPrompter prompter;
-    QVERIFY(ExportMemoryGridToExcel(name, identity, data.memoryGrid(), prompter, memo, FormatSettings::with(u',', u'.')));
+    QVERIFY(ExportMemoryGridToExcel(name, identity, data.memoryGrid(), prompter, memo,
+                                    FormatSettings::with(u',', u'.')));
     QVERIFY(prompter.shown().isEmpty());
     QVERIFY(memo.last().endsWith(" > Файл " + name + " сохранен"));
     QFile file(name);
@@ -172,16 +181,19 @@ void TestWorkbook::memoryGridWorkbook() {
     for (const BiffRecord &r : records) {
         if (r.number == 0x0004) {
             const int row = quint8(r.data[0]) + 1, column = quint8(r.data[2]) + 1;
-            cells.append(QStringLiteral("%1%2=").arg(QChar(u'A' + column - 1)).arg(row) + QString::fromLatin1(r.data.mid(8)));
+            cells.append(QStringLiteral("%1%2=").arg(QChar(u'A' + column - 1)).arg(row) +
+                         QString::fromLatin1(r.data.mid(8)));
         } else if (r.number == 0x0024) {
             widths.append(r.data.toHex());
         }
     }
     QCOMPARE(cells.size(), 4 + 4 * 7);
-    QCOMPARE(cells.mid(0, 4), (QStringList{"A1=Ustrojstvo: ORVEKS2", "A2=Serijnyj #: 00042", "A3=Apparatnaja versija: 3",
-                                           "A4=Versija PO: 1.05"}));
-    QCOMPARE(cells.mid(4, 7), (QStringList{"A6=#", "B6=Data, vremja", "C6=Parametry", "D6=Ed. izm.", "E6=1", "F6=2", "G6=3"}));
-    QCOMPARE(cells.mid(11, 4), (QStringList{"A7=5", "B7=15.03.2024", "C7=kosa:\"KOSA-5    \"; #---", "D7=# dat."}));
+    QCOMPARE(cells.mid(0, 4), (QStringList{"A1=Ustrojstvo: ORVEKS2", "A2=Serijnyj #: 00042",
+                                           "A3=Apparatnaja versija: 3", "A4=Versija PO: 1.05"}));
+    QCOMPARE(cells.mid(4, 7),
+             (QStringList{"A6=#", "B6=Data, vremja", "C6=Parametry", "D6=Ed. izm.", "E6=1", "F6=2", "G6=3"}));
+    QCOMPARE(cells.mid(11, 4),
+             (QStringList{"A7=5", "B7=15.03.2024", "C7=kosa:\"KOSA-5    \"; #---", "D7=# dat."}));
     QCOMPARE(cells.mid(18, 5), (QStringList{"A8=", "B8=10:05:05", "C8=datchikov:3", "D8=T, °C", "E8=-5,25"}));
     QCOMPARE(cells.last(), QStringLiteral("G9="));
     QCOMPARE(widths, (QList<QByteArray>{"02060008", "01010014"}));

@@ -9,11 +9,13 @@
 namespace DataFileFormat {
 
 QStringList HeaderLines(const DataFileIdentity &id, const QDateTime &savedAt, const FormatSettings &fs) {
-    const QString versions = HwPrefix + QString::number(id.DevHwVersion) + SwMarker + QString::number(id.major()) +
-                             u'.' + PadStr(QString::number(id.minor()), u'0', 2, true) + SerialMarker +
+    const QString versions = HwPrefix + QString::number(id.DevHwVersion) + SwMarker +
+                             QString::number(id.major()) + u'.' +
+                             PadStr(QString::number(id.minor()), u'0', 2, true) + SerialMarker +
                              PadStr(QString::number(id.DevSerialNum), u'0', 5, true);
     const QString saved = SavedPrefix + FormatDateTimePattern(QStringLiteral("dd.mm.yyyy"), savedAt, fs) +
-                          QStringLiteral(" г. в ") + FormatDateTimePattern(QStringLiteral("hh:nn:ss"), savedAt, fs);
+                          QStringLiteral(" г. в ") +
+                          FormatDateTimePattern(QStringLiteral("hh:nn:ss"), savedAt, fs);
     return {Title, versions, saved, Blank, Warning, Blank};
 }
 

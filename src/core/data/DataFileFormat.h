@@ -22,12 +22,14 @@ struct DataFileIdentity {
 // separated by tabs. Each record takes three lines: positions, values and a separator.
 namespace DataFileFormat {
 
-inline const QString Title = QStringLiteral("Файл данных портативного контроллера цифровых датчиков ОРВЕКС-2");
+inline const QString Title =
+    QStringLiteral("Файл данных портативного контроллера цифровых датчиков ОРВЕКС-2");
 inline const QString HwPrefix = QStringLiteral("Аппаратная версия: ");
 inline const QString SwMarker = QStringLiteral("; версия ПО: ");
 inline const QString SerialMarker = QStringLiteral("; серийный №: ");
 inline const QString SavedPrefix = QStringLiteral("Сохранен ");
-inline const QString Warning = QStringLiteral("Предупреждение: Внесение изменений приведет к нарушению электронной подписи");
+inline const QString Warning =
+    QStringLiteral("Предупреждение: Внесение изменений приведет к нарушению электронной подписи");
 inline const QString Blank = QStringLiteral(" ");
 inline const QString Tab = QStringLiteral("\t");
 inline const QString SensorUnit = QStringLiteral("N дат.");

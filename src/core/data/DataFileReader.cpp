@@ -135,7 +135,8 @@ private:
 
     void parseNumberAndType() {
         const qsizetype t = m_pos.indexOf(u'\t');
-        const auto measNum = t < 0 ? std::nullopt : toIntegerIn(QStringView(m_pos).mid(1, t - 1).trimmed(), 0, 0xFFFFFFFFLL);
+        const auto measNum =
+            t < 0 ? std::nullopt : toIntegerIn(QStringView(m_pos).mid(1, t - 1).trimmed(), 0, 0xFFFFFFFFLL);
         if (!measNum)
             drop(QStringLiteral("s1 Tab symbol not found"));
         m_rec.MeasNum = quint32(*measNum);
@@ -176,7 +177,8 @@ private:
             qsizetype q = prefix.size() + 10;
             if (!field.mid(q).startsWith(marker))
                 q = field.lastIndexOf(marker);
-            const QString label = q >= prefix.size() ? field.mid(prefix.size(), q - prefix.size()).toString() : QString();
+            const QString label =
+                q >= prefix.size() ? field.mid(prefix.size(), q - prefix.size()).toString() : QString();
             if (q < prefix.size())
                 drop((logger ? QStringLiteral("Invalid chain number for logger: ")
                              : QStringLiteral("Invalid chain number for chain: ")) +
@@ -206,11 +208,13 @@ private:
     }
 
     // The integer between two markers of the parameters text, or drop with the given line.
-    qint64 between(QStringView text, const QString &from, const QString &to, qint64 high, const QString &error) const {
+    qint64 between(QStringView text, const QString &from, const QString &to, qint64 high,
+                   const QString &error) const {
         const qsizetype a = text.indexOf(from);
         const qsizetype start = a < 0 ? -1 : a + from.size();
         const qsizetype end = to.isEmpty() ? text.size() : (start < 0 ? -1 : text.indexOf(to, start));
-        const auto v = (start < 0 || end < 0) ? std::nullopt : toIntegerIn(text.mid(start, end - start), 0, high);
+        const auto v =
+            (start < 0 || end < 0) ? std::nullopt : toIntegerIn(text.mid(start, end - start), 0, high);
         if (!v)
             drop(error);
         return *v;
@@ -224,11 +228,15 @@ private:
             drop(QStringLiteral("s2 \"количество датчиков\""));
         const QString errMarker = QStringLiteral("; ош.:"), vccMarker = QStringLiteral("; U:"),
                       periodMarker = QStringLiteral("В; пер.:"), countMarker = QStringLiteral("ч; зам.:");
-        m_rec.SensorCount = quint8(between(p, QStringLiteral("датч.:"), errMarker, 255, QStringLiteral("s2 \"количество датчиков\"")));
-        m_rec.LErrCode = quint8(between(p, errMarker, vccMarker, 255, QStringLiteral("s2 \"LoggerErrCode\"")));
+        m_rec.SensorCount = quint8(between(p, QStringLiteral("датч.:"), errMarker, 255,
+                                           QStringLiteral("s2 \"количество датчиков\"")));
+        m_rec.LErrCode =
+            quint8(between(p, errMarker, vccMarker, 255, QStringLiteral("s2 \"LoggerErrCode\"")));
         m_rec.LVcc = parseVcc(p, vccMarker, periodMarker);
-        m_rec.LMeasPeriod = quint8(between(p, periodMarker, countMarker, 255, QStringLiteral("s2 \"LoggerMeasPeriod\"")));
-        m_rec.LMeasCount = quint16(between(p, countMarker, QString(), 0xFFFF, QStringLiteral("s2 \"LoggerMeasCount\"")));
+        m_rec.LMeasPeriod =
+            quint8(between(p, periodMarker, countMarker, 255, QStringLiteral("s2 \"LoggerMeasPeriod\"")));
+        m_rec.LMeasCount =
+            quint16(between(p, countMarker, QString(), 0xFFFF, QStringLiteral("s2 \"LoggerMeasCount\"")));
     }
 
     // The voltage is read with a comma whichever separator it was written with.
@@ -252,7 +260,8 @@ private:
         if (t < 9)
             drop(QStringLiteral("s2 длина строки параметров косы < 10"));
         const QStringView p = QStringView(m_val).left(t);
-        const auto count = p.startsWith(QStringLiteral("датчиков:")) ? toIntegerIn(p.mid(9), 0, 255) : std::nullopt;
+        const auto count =
+            p.startsWith(QStringLiteral("датчиков:")) ? toIntegerIn(p.mid(9), 0, 255) : std::nullopt;
         if (!count)
             drop(QStringLiteral("s2 \"количество датчиков\""));
         m_rec.SensorCount = quint8(*count);
@@ -283,10 +292,12 @@ private:
                 return QStringLiteral("; Length(CurrDataRec.SensorData) = %1").arg(m_rec.SensorData.size());
             };
             const qsizetype tp = m_pos.indexOf(u'\t', ip);
-            const auto distance = tp < 0 ? std::nullopt : toIntegerIn(QStringView(m_pos).mid(ip, tp - ip), -32768, 32767);
+            const auto distance =
+                tp < 0 ? std::nullopt : toIntegerIn(QStringView(m_pos).mid(ip, tp - ip), -32768, 32767);
             if (!distance)
-                throw Dropped{{QStringLiteral("s1 \"номера/расстояния датчиков - goto parceNextRecord\"") + readSoFar(),
-                               m_pos.mid(ip)}};
+                throw Dropped{
+                    {QStringLiteral("s1 \"номера/расстояния датчиков - goto parceNextRecord\"") + readSoFar(),
+                     m_pos.mid(ip)}};
             const qsizetype tv = m_val.indexOf(u'\t', iv);
             const auto error = [&] {
                 return QStringLiteral("s2 \"значения температуры - goto parceNextRecord\"") + readSoFar();
@@ -328,8 +339,9 @@ public:
         m_result.headerGood = true;
         m_result.identity = *identity;
         if (m_ctx.controllerAttached()) {
-            if (!m_ctx.prompter.confirm(QStringLiteral("Отключиться от устройства для открытия файла (текущие данные "
-                                                       "программы будут очищены)?")))
+            if (!m_ctx.prompter.confirm(
+                    QStringLiteral("Отключиться от устройства для открытия файла (текущие данные "
+                                   "программы будут очищены)?")))
                 return finish(fail(Outcome::Declined, QString()));
             m_ctx.disconnect();
         }
@@ -345,7 +357,8 @@ private:
     using Outcome = DataFileReadResult::Outcome;
 
     QString notDataFileText() const {
-        return QStringLiteral("Файл ") + m_name + QStringLiteral("\r\nне является файлом данных или поврежден");
+        return QStringLiteral("Файл ") + m_name +
+               QStringLiteral("\r\nне является файлом данных или поврежден");
     }
 
     DataFileReadResult fail(Outcome outcome, const QString &message) {
@@ -399,7 +412,7 @@ private:
         const bool present = !in.atEnd();
         const QString line = in.ReadLine();
         m_ctx.state.SignatureValid = present && line == in.RunningSignature();
-        m_result.signature = m_ctx.state.SignatureValid ? SignatureState::Valid
+        m_result.signature = m_ctx.state.SignatureValid     ? SignatureState::Valid
                              : (present && !line.isEmpty()) ? SignatureState::Invalid
                                                             : SignatureState::Missing;
     }
@@ -427,21 +440,24 @@ private:
         ++m_result.recordsAdded;
         const quint64 count = ++m_ctx.countAddDataRecord;
         m_ctx.log.line(QStringLiteral("countAddDataRecord = %1").arg(count));
-        m_ctx.log.dump(QStringLiteral("Record #%1; Length(CurrDataRec.SensorData) = %2; countAddDataRecord = %3")
-                           .arg(rec.MeasNum)
-                           .arg(rec.SensorData.size())
-                           .arg(count),
-                       ReadErrorsFileName);
+        m_ctx.log.dump(
+            QStringLiteral("Record #%1; Length(CurrDataRec.SensorData) = %2; countAddDataRecord = %3")
+                .arg(rec.MeasNum)
+                .arg(rec.SensorData.size())
+                .arg(count),
+            ReadErrorsFileName);
         return true;
     }
 
     DataFileReadResult concludeComplete() {
         if (m_result.processedBlocks == 0)
-            return fail(Outcome::NoData, QStringLiteral("Файл ") + m_name + QStringLiteral("\r\nне содержит данных"));
+            return fail(Outcome::NoData,
+                        QStringLiteral("Файл ") + m_name + QStringLiteral("\r\nне содержит данных"));
         if (!m_ctx.state.SignatureValid) {
-            const QString question = QStringLiteral("Файл ") + m_name +
-                                     QStringLiteral("\r\nне имеет электронной подписи!\r\nДанные не имеют юридической "
-                                                    "силы.\r\nВсе равно продолжить?");
+            const QString question =
+                QStringLiteral("Файл ") + m_name +
+                QStringLiteral("\r\nне имеет электронной подписи!\r\nДанные не имеют юридической "
+                               "силы.\r\nВсе равно продолжить?");
             m_result.message = question;
             if (!m_ctx.prompter.confirm(question)) {
                 m_ctx.resetDataPanels();

@@ -65,8 +65,9 @@ QString SaveDataFileAccepted(const QString &dialogName, const DataFileState &sta
     }
     const QString name = DataFileFormat::WithDataFileExtension(dialogName);
     if (QFileInfo::exists(name) &&
-        prompter.ask(QString(), QStringLiteral("Файл ") + name + QStringLiteral(" уже существует.\r\nЗаменить?"),
-                     Prompter::Icon::Question, Prompter::Buttons(Prompter::Yes) | Prompter::No) != Prompter::Yes)
+        prompter.ask(
+            QString(), QStringLiteral("Файл ") + name + QStringLiteral(" уже существует.\r\nЗаменить?"),
+            Prompter::Icon::Question, Prompter::Buttons(Prompter::Yes) | Prompter::No) != Prompter::Yes)
         return QString();
     return SaveDataFile(name, records, identity, fs, prompter) ? name : QString();
 }

@@ -18,29 +18,29 @@ constexpr std::array<quint8, DecodedCodes> buildDecodeTable() {
         t[c] = quint8(0xCA + c - 0x09); // К..Я, no Й
     for (int c = 0x1F; c <= 0x38; ++c)
         t[c] = quint8(0x41 + c - 0x1F); // A..Z
-    t[0x39] = 0xA9; // ©
-    t[0x3A] = 0xAE; // ®
-    t[0x3B] = 0xA7; // §
-    t[0x3C] = 0x5E; // ^
-    t[0x3D] = 0x76; // v
-    t[0x3E] = 0x9B; // ›
-    t[0x3F] = 0x8B; // ‹
+    t[0x39] = 0xA9;                     // ©
+    t[0x3A] = 0xAE;                     // ®
+    t[0x3B] = 0xA7;                     // §
+    t[0x3C] = 0x5E;                     // ^
+    t[0x3D] = 0x76;                     // v
+    t[0x3E] = 0x9B;                     // ›
+    t[0x3F] = 0x8B;                     // ‹
     for (int c = 0x40; c <= 0x4F; ++c)
         t[c] = quint8(0x20 + c - 0x40); // space .. /
-    t[0x50] = 0x5C; // backslash
-    t[0x51] = 0x3A; // :
+    t[0x50] = 0x5C;                     // backslash
+    t[0x51] = 0x3A;                     // :
     for (int c = 0x52; c <= 0x56; ++c)
         t[c] = quint8(0x3C + c - 0x52); // < = > ? @
-    t[0x57] = 0x7E; // ~
-    t[0x58] = 0xAA; // Є
-    t[0x59] = 0x95; // •
-    t[0x5A] = 0xB9; // №
-    t[0x5B] = 0xA5; // Ґ
-    t[0x5C] = 0x78; // x
-    t[0x5D] = 0xA4; // ¤
+    t[0x57] = 0x7E;                     // ~
+    t[0x58] = 0xAA;                     // Є
+    t[0x59] = 0x95;                     // •
+    t[0x5A] = 0xB9;                     // №
+    t[0x5B] = 0xA5;                     // Ґ
+    t[0x5C] = 0x78;                     // x
+    t[0x5D] = 0xA4;                     // ¤
     for (int c = 0x5E; c <= 0x67; ++c)
         t[c] = quint8(0x30 + c - 0x5E); // 0..9
-    t[0x68] = 0x3A; // a second code for the colon
+    t[0x68] = 0x3A;                     // a second code for the colon
     return t;
 }
 

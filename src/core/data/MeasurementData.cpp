@@ -2,10 +2,13 @@
 
 MeasurementData::MeasurementData(RecordLog log, MeasurementStore *store, QObject *parent)
     : QObject(parent), m_log(std::move(log)), m_store(store),
-      m_memoryGrid(m_memoryRecords, RecordGridModel::Numbering::ByMeasNum, RecordGridModel::MemoryLayout, m_log.fs),
-      m_currentGrid(m_currentRecords, RecordGridModel::Numbering::ByGridCount, RecordGridModel::CurrentLayout, m_log.fs) {}
+      m_memoryGrid(m_memoryRecords, RecordGridModel::Numbering::ByMeasNum, RecordGridModel::MemoryLayout,
+                   m_log.fs),
+      m_currentGrid(m_currentRecords, RecordGridModel::Numbering::ByGridCount, RecordGridModel::CurrentLayout,
+                    m_log.fs) {}
 
-void MeasurementData::append(QList<TOrvex2DataRec> &list, RecordGridModel &grid, const TOrvex2DataRec &record) {
+void MeasurementData::append(QList<TOrvex2DataRec> &list, RecordGridModel &grid,
+                             const TOrvex2DataRec &record) {
     grid.beginAppendRecord();
     list.append(record);
     grid.endAppendRecord();

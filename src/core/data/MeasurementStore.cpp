@@ -23,16 +23,20 @@ const QString CreateRawMeasData =
 struct MeasurementStore::Statements {
     explicit Statements(SqliteDatabase &db)
         : maxId(db.prepare(QStringLiteral("SELECT MAX(Id) AS max_id FROM RawMeasures;"))),
-          insertRecord(db.prepare(QStringLiteral("INSERT INTO RawMeasures VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"))),
+          insertRecord(db.prepare(
+              QStringLiteral("INSERT INTO RawMeasures VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"))),
           insertReading(db.prepare(QStringLiteral("INSERT INTO RawMeasData VALUES (?, ?, ?);"))),
-          chainsByLabel(db.prepare(QStringLiteral(
-              "SELECT LTkLabel, COUNT(Id) AS meascnt FROM RawMeasures GROUP BY LTkLabel ORDER BY LTkLabel;"))),
-          chainsByNumber(db.prepare(QStringLiteral("SELECT TkSN,SensorCount,COUNT(Id) AS meascnt FROM RawMeasures "
-                                                   "GROUP BY TkSN,SensorCount ORDER BY TkSN,SensorCount;"))),
-          recordsByLabel(db.prepare(QStringLiteral("SELECT * FROM RawMeasures WHERE LTkLabel = ? ORDER BY Id;"))),
-          recordsByNumber(
-              db.prepare(QStringLiteral("SELECT * FROM RawMeasures WHERE TkSN=? AND SensorCount=? ORDER BY Id;"))),
-          readings(db.prepare(QStringLiteral("SELECT * FROM RawMeasData WHERE MeasId = ? ORDER BY SensorDistance;"))) {}
+          chainsByLabel(db.prepare(QStringLiteral("SELECT LTkLabel, COUNT(Id) AS meascnt FROM RawMeasures "
+                                                  "GROUP BY LTkLabel ORDER BY LTkLabel;"))),
+          chainsByNumber(
+              db.prepare(QStringLiteral("SELECT TkSN,SensorCount,COUNT(Id) AS meascnt FROM RawMeasures "
+                                        "GROUP BY TkSN,SensorCount ORDER BY TkSN,SensorCount;"))),
+          recordsByLabel(
+              db.prepare(QStringLiteral("SELECT * FROM RawMeasures WHERE LTkLabel = ? ORDER BY Id;"))),
+          recordsByNumber(db.prepare(
+              QStringLiteral("SELECT * FROM RawMeasures WHERE TkSN=? AND SensorCount=? ORDER BY Id;"))),
+          readings(db.prepare(
+              QStringLiteral("SELECT * FROM RawMeasData WHERE MeasId = ? ORDER BY SensorDistance;"))) {}
 
     SqliteStatement maxId, insertRecord, insertReading, chainsByLabel, chainsByNumber, recordsByLabel,
         recordsByNumber, readings;
@@ -48,11 +52,16 @@ struct ResetOnExit {
 
 } // namespace
 
-MeasurementStore::MeasurementStore(QString path, FormatSettings fs) : m_path(std::move(path)), m_fs(std::move(fs)) {}
+MeasurementStore::MeasurementStore(QString path, FormatSettings fs)
+    : m_path(std::move(path)), m_fs(std::move(fs)) {}
 
-MeasurementStore::~MeasurementStore() { closeConnection(); }
+MeasurementStore::~MeasurementStore() {
+    closeConnection();
+}
 
-void MeasurementStore::openConnection() { m_db.open(m_path, Pragmas); }
+void MeasurementStore::openConnection() {
+    m_db.open(m_path, Pragmas);
+}
 
 void MeasurementStore::closeConnection() {
     m_statements.reset();
@@ -71,7 +80,9 @@ void MeasurementStore::beginTransaction() {
     m_db.beginTransaction();
 }
 
-void MeasurementStore::commit() { m_db.commit(); }
+void MeasurementStore::commit() {
+    m_db.commit();
+}
 
 void MeasurementStore::rollback() {
     m_db.rollback();
@@ -171,8 +182,8 @@ QList<StoredRecord> MeasurementStore::readRecords(SqliteStatement &st) {
     ResetOnExit resetter{st};
     QList<StoredRecord> records;
     while (st.step()) {
-        records.append({st.int64(0), st.int64(1), st.text(2), st.int64(3), st.int64(4), st.text(5), st.int64(6),
-                        st.int64(7), st.int64(8), st.int64(9), st.int64(10), st.int64(11)});
+        records.append({st.int64(0), st.int64(1), st.text(2), st.int64(3), st.int64(4), st.text(5),
+                        st.int64(6), st.int64(7), st.int64(8), st.int64(9), st.int64(10), st.int64(11)});
     }
     return records;
 }
@@ -199,7 +210,9 @@ QList<StoredReading> MeasurementStore::readingsOf(qint64 id) {
     return readings;
 }
 
-QString MeasurementStore::ValueText(float value) { return QString::number(double(value), 'g', 15); }
+QString MeasurementStore::ValueText(float value) {
+    return QString::number(double(value), 'g', 15);
+}
 
 double MeasurementStore::StoredValue(float value) {
     // The value is kept as its 15-digit text reads, not as the wider exact single: 21.3 is kept

@@ -30,8 +30,9 @@ MemoryGridWorkbook MemoryGridWorkbook::build(TBiffWriter &writer, const QStringL
     return result;
 }
 
-bool ExportMemoryGridToExcel(const QString &fileName, const QStringList &identity, const RecordGridModel &grid,
-                             Prompter &prompter, DiagnosticList &memo2, const FormatSettings &fs) {
+bool ExportMemoryGridToExcel(const QString &fileName, const QStringList &identity,
+                             const RecordGridModel &grid, Prompter &prompter, DiagnosticList &memo2,
+                             const FormatSettings &fs) {
     const auto now = [&fs] {
         return FormatDateTimePattern(QStringLiteral("hh:nn:ss"), QDateTime::currentDateTime(), fs);
     };
@@ -40,16 +41,18 @@ bool ExportMemoryGridToExcel(const QString &fileName, const QStringList &identit
     writer.setFileName(fileName);
     const MemoryGridWorkbook built = MemoryGridWorkbook::build(writer, identity, grid);
     if (!writer.SaveSheet()) {
-        memo2.append(now() + QStringLiteral(" > Файл ") + fileName + QStringLiteral(" занят другим приложением"));
+        memo2.append(now() + QStringLiteral(" > Файл ") + fileName +
+                     QStringLiteral(" занят другим приложением"));
         prompter.showError(QStringLiteral("Файл ") + fileName + QStringLiteral(" занят другим приложением!"));
         return false;
     }
     memo2.append(now() + QStringLiteral(" > Файл ") + fileName + QStringLiteral(" сохранен"));
     if (built.cellsLeftOut > 0)
-        prompter.show(QStringLiteral("Лист Excel вмещает 65535 строк и 256 столбцов: часть таблицы (ячеек: %1) "
-                                     "не записана в файл ")
-                              .arg(built.cellsLeftOut) +
-                          fileName,
-                      Prompter::Icon::Warning);
+        prompter.show(
+            QStringLiteral("Лист Excel вмещает 65535 строк и 256 столбцов: часть таблицы (ячеек: %1) "
+                           "не записана в файл ")
+                    .arg(built.cellsLeftOut) +
+                fileName,
+            Prompter::Icon::Warning);
     return true;
 }

@@ -17,11 +17,13 @@ struct MemoryGridWorkbook {
     int cellsLeftOut = 0;
 
     // identity: the captions of LabelDevType, LabelDevSerialNum, LabelDevHwVersion, LabelDevSwVersion.
-    static MemoryGridWorkbook build(TBiffWriter &writer, const QStringList &identity, const RecordGridModel &grid);
+    static MemoryGridWorkbook build(TBiffWriter &writer, const QStringList &identity,
+                                    const RecordGridModel &grid);
 };
 
 // Builds the workbook and saves it under the name, as the export command does once its dialog is
 // accepted: the result goes to Memo2 and failures to a box ("ОРВЕКС2", error icon). Answers
 // whether the file was saved.
-bool ExportMemoryGridToExcel(const QString &fileName, const QStringList &identity, const RecordGridModel &grid,
-                             Prompter &prompter, DiagnosticList &memo2, const FormatSettings &fs);
+bool ExportMemoryGridToExcel(const QString &fileName, const QStringList &identity,
+                             const RecordGridModel &grid, Prompter &prompter, DiagnosticList &memo2,
+                             const FormatSettings &fs);

@@ -25,10 +25,14 @@ inline constexpr quint8 LoggerRecordType = 1;
 
 // Measurement times are wall-clock times of the controller with no time zone; they are kept as
 // UTC date-times so that no daylight-saving rule can move or reject them.
-inline QDateTime MeasDateTime(const QDate &date, const QTime &time) { return QDateTime(date, time, Qt::UTC); }
+inline QDateTime MeasDateTime(const QDate &date, const QTime &time) {
+    return QDateTime(date, time, Qt::UTC);
+}
 
 // The moment given to a record whose date bytes form no valid date: 0001-01-01 01:01:01.
-inline QDateTime InvalidMeasTime() { return MeasDateTime(QDate(1, 1, 1), QTime(1, 1, 1)); }
+inline QDateTime InvalidMeasTime() {
+    return MeasDateTime(QDate(1, 1, 1), QTime(1, 1, 1));
+}
 
 // One measurement record: a chain record or a radio-logger record, downloaded, polled or read
 // back from a data file. A value: copies carry their own label and readings.

@@ -14,15 +14,26 @@ constexpr int ReadingBytes = 6;
 constexpr int GroupSize = 8;
 constexpr quint8 ChainMarker = 0x52; // the letter R
 
-quint8 byteAt(QByteArrayView data, qsizetype i) { return i < data.size() ? quint8(data[i]) : 0; }
+quint8 byteAt(QByteArrayView data, qsizetype i) {
+    return i < data.size() ? quint8(data[i]) : 0;
+}
 
-quint16 le16(QByteArrayView d, int i) { return quint16(byteAt(d, i) | (byteAt(d, i + 1) << 8)); }
-quint16 be16(QByteArrayView d, int i) { return quint16((byteAt(d, i) << 8) | byteAt(d, i + 1)); }
-quint32 le32(QByteArrayView d, int i) { return quint32(le16(d, i)) | (quint32(le16(d, i + 2)) << 16); }
+quint16 le16(QByteArrayView d, int i) {
+    return quint16(byteAt(d, i) | (byteAt(d, i + 1) << 8));
+}
+quint16 be16(QByteArrayView d, int i) {
+    return quint16((byteAt(d, i) << 8) | byteAt(d, i + 1));
+}
+quint32 le32(QByteArrayView d, int i) {
+    return quint32(le16(d, i)) | (quint32(le16(d, i + 2)) << 16);
+}
 
 // "Запись № 5, коса № 17, датчиков: 8, метка косы: LABEL"
 QString recordIdentity(const TOrvex2DataRec &r) {
-    return QStringLiteral("Запись № %1, коса № %2, датчиков: %3, метка косы: ").arg(r.MeasNum).arg(r.TkNum).arg(r.SensorCount) +
+    return QStringLiteral("Запись № %1, коса № %2, датчиков: %3, метка косы: ")
+               .arg(r.MeasNum)
+               .arg(r.TkNum)
+               .arg(r.SensorCount) +
            r.LTkLabel;
 }
 
@@ -35,7 +46,13 @@ struct RawDate {
         return valid ? MeasDateTime(date, QTime(hour, minute, second)) : QDateTime();
     }
     QString text() const {
-        return QStringLiteral("%1.%2.%3 %4:%5:%6").arg(day).arg(month).arg(year).arg(hour).arg(minute).arg(second);
+        return QStringLiteral("%1.%2.%3 %4:%5:%6")
+            .arg(day)
+            .arg(month)
+            .arg(year)
+            .arg(hour)
+            .arg(minute)
+            .arg(second);
     }
 };
 
@@ -44,7 +61,8 @@ RawDate rawDateOf(QByteArrayView d) {
 }
 
 bool isAccepted(const TOrvex2DataRec &r) {
-    return r.DataSize >= 1 && r.DataSize <= MaxRecordDataSize && r.SensorCount >= 1 && r.SensorCount <= MaxSensorCount;
+    return r.DataSize >= 1 && r.DataSize <= MaxRecordDataSize && r.SensorCount >= 1 &&
+           r.SensorCount <= MaxSensorCount;
 }
 
 QString measTimeText(const TOrvex2DataRec &r, const FormatSettings &fs) {
@@ -143,14 +161,18 @@ int DecodeSensorGroup(QByteArrayView data, TOrvex2DataRec &record, int k, int g,
 void WriteRecordDump(const TOrvex2DataRec &r, const RecordLog &log, const QString &prefix) {
     if (!log.loggingEnabled())
         return;
-    QString head = QStringLiteral("=== Запись № %1, коса № %2, датчиков: %3").arg(r.MeasNum).arg(r.TkNum).arg(r.SensorCount);
+    QString head = QStringLiteral("=== Запись № %1, коса № %2, датчиков: %3")
+                       .arg(r.MeasNum)
+                       .arg(r.TkNum)
+                       .arg(r.SensorCount);
     if (r.isLogger())
-        head += QStringLiteral(", логгер: ") + r.LTkLabel +
-                QStringLiteral(", Код ошибки: %1, Напряжение: %2, Период изм: %3, Кол-во измерений в логгере: %4")
-                    .arg(r.LErrCode)
-                    .arg(r.LVcc)
-                    .arg(r.LMeasPeriod)
-                    .arg(r.LMeasCount);
+        head +=
+            QStringLiteral(", логгер: ") + r.LTkLabel +
+            QStringLiteral(", Код ошибки: %1, Напряжение: %2, Период изм: %3, Кол-во измерений в логгере: %4")
+                .arg(r.LErrCode)
+                .arg(r.LVcc)
+                .arg(r.LMeasPeriod)
+                .arg(r.LMeasCount);
     else
         head += QStringLiteral(", метка косы: ") + r.LTkLabel;
     log.dump(prefix + head, XDataFileName);

@@ -17,8 +17,12 @@ QString Identification(const TOrvex2DataRec &r) {
     return QStringLiteral("коса:\"") + r.LTkLabel + QStringLiteral("\"; №") + number;
 }
 
-bool IsSensorNumberType(quint8 tkType) { return tkType == 0 || tkType == 3; }
-bool IsDistanceType(quint8 tkType) { return tkType == 1 || tkType == 2; }
+bool IsSensorNumberType(quint8 tkType) {
+    return tkType == 0 || tkType == 3;
+}
+bool IsDistanceType(quint8 tkType) {
+    return tkType == 1 || tkType == 2;
+}
 
 QString Position(qint16 distance, quint8 tkType, const FormatSettings &fs) {
     if (IsSensorNumberType(tkType))
@@ -29,7 +33,8 @@ QString Position(qint16 distance, quint8 tkType, const FormatSettings &fs) {
 }
 
 QString LoggerParameters(const TOrvex2DataRec &r, const FormatSettings &fs) {
-    return QStringLiteral("датч.:%1; ош.:%2; U:").arg(r.SensorCount).arg(r.LErrCode) + FormatFixed(r.LVcc / 100.0, 2, fs) +
+    return QStringLiteral("датч.:%1; ош.:%2; U:").arg(r.SensorCount).arg(r.LErrCode) +
+           FormatFixed(r.LVcc / 100.0, 2, fs) +
            QStringLiteral("В; пер.:%1ч; зам.:%2").arg(r.LMeasPeriod).arg(r.LMeasCount);
 }
 
@@ -44,7 +49,9 @@ int RecordGridModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : std::max(MinRows, 3 * gridRecords() + 1);
 }
 
-int RecordGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columns; }
+int RecordGridModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_columns;
+}
 
 QVariant RecordGridModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole)
@@ -65,12 +72,13 @@ QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 int RecordGridModel::columnWidth(int column) const {
-    return column < m_layout.columnWidths.size() ? m_layout.columnWidths[column] : m_layout.defaultColumnWidth;
+    return column < m_layout.columnWidths.size() ? m_layout.columnWidths[column]
+                                                 : m_layout.defaultColumnWidth;
 }
 
 QString RecordGridModel::headerText(int column) const {
-    static const QStringList Captions{QStringLiteral("№"), QStringLiteral("Дата, время"), QStringLiteral("Параметры"),
-                                      QStringLiteral("Ед. изм.")};
+    static const QStringList Captions{QStringLiteral("№"), QStringLiteral("Дата, время"),
+                                      QStringLiteral("Параметры"), QStringLiteral("Ед. изм.")};
     return column < Captions.size() ? Captions[column] : QString::number(column - MinColumns + 1);
 }
 
@@ -96,7 +104,8 @@ QString RecordGridModel::cellText(int column, int row) const {
 QString RecordGridModel::topRowText(const TOrvex2DataRec &r, int gridIndex, int column) const {
     switch (column) {
     case 0:
-        return QString::number(m_numbering == Numbering::ByMeasNum ? qint64(r.MeasNum) : qint64(gridIndex + 1));
+        return QString::number(m_numbering == Numbering::ByMeasNum ? qint64(r.MeasNum)
+                                                                   : qint64(gridIndex + 1));
     case 1:
         return FormatDateTimePattern(QStringLiteral("dd/mm/yyyy"), r.MeasTime, m_fs);
     case 2:
@@ -122,7 +131,8 @@ QString RecordGridModel::bottomRowText(const TOrvex2DataRec &r, int column) cons
         return r.TkType <= 3 ? QStringLiteral("T, °C") : QString();
     default: {
         const int reading = column - MinColumns;
-        return reading < r.shownReadings() ? FormatFixed(r.SensorData[reading].SensorVal, 2, m_fs) : QString();
+        return reading < r.shownReadings() ? FormatFixed(r.SensorData[reading].SensorVal, 2, m_fs)
+                                           : QString();
     }
     }
 }

@@ -35,8 +35,8 @@ public:
     static constexpr int MinRows = 2;
     static constexpr int MinColumns = 4;
 
-    RecordGridModel(const QList<TOrvex2DataRec> &records, Numbering numbering, Layout layout, FormatSettings fs,
-                    QObject *parent = nullptr);
+    RecordGridModel(const QList<TOrvex2DataRec> &records, Numbering numbering, Layout layout,
+                    FormatSettings fs, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -28,4 +28,6 @@ QString SignedLineReader::ReadSignedLine() {
     return Cp1251::decode(bytes);
 }
 
-QString SignedLineReader::ReadLine() { return Cp1251::decode(readRawLine()); }
+QString SignedLineReader::ReadLine() {
+    return Cp1251::decode(readRawLine());
+}

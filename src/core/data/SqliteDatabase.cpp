@@ -13,7 +13,9 @@ QString errorText(sqlite3 *db, const char *what, const QString &sql = QString())
     return text;
 }
 
-QString savepointName(int level) { return QStringLiteral("nest_%1").arg(level); }
+QString savepointName(int level) {
+    return QStringLiteral("nest_%1").arg(level);
+}
 
 } // namespace
 
@@ -23,7 +25,9 @@ SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql) : m_db(db) {
         throw SqliteError(errorText(db, "prepare", sql));
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(m_stmt);
+}
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
     : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)) {}
@@ -74,10 +78,18 @@ void SqliteStatement::reset() {
     sqlite3_clear_bindings(m_stmt);
 }
 
-int SqliteStatement::columnCount() const { return sqlite3_column_count(m_stmt); }
-bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-qint64 SqliteStatement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
-double SqliteStatement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+int SqliteStatement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
+bool SqliteStatement::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+qint64 SqliteStatement::int64(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+double SqliteStatement::real(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
 
 QString SqliteStatement::text(int column) const {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
@@ -93,7 +105,8 @@ void SqliteDatabase::open(const QString &path, const QString &pragmas) {
     if (m_db)
         return;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = db ? errorText(db, "open") : QStringLiteral("open: out of memory");
         sqlite3_close_v2(db);
@@ -130,13 +143,16 @@ sqlite3 *SqliteDatabase::handle() const {
 void SqliteDatabase::exec(const QString &sql) {
     char *message = nullptr;
     if (sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db)) + QStringLiteral("\n") + sql;
+        const QString text =
+            QString::fromUtf8(message ? message : sqlite3_errmsg(m_db)) + QStringLiteral("\n") + sql;
         sqlite3_free(message);
         throw SqliteError(text);
     }
 }
 
-SqliteStatement SqliteDatabase::prepare(const QString &sql) { return SqliteStatement(handle(), sql); }
+SqliteStatement SqliteDatabase::prepare(const QString &sql) {
+    return SqliteStatement(handle(), sql);
+}
 
 void SqliteDatabase::beginTransaction() {
     exec(m_level == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + savepointName(m_level));
@@ -158,7 +174,8 @@ void SqliteDatabase::rollback() {
         sqlite3_exec(handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     } else {
         const QByteArray name = savepointName(m_level).toUtf8();
-        sqlite3_exec(handle(), ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(handle(), ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr,
+                     nullptr);
     }
 }
 

@@ -35,4 +35,6 @@ quint16 TextCrc16(QByteArrayView bytes) {
     return quint16((crcHi << 8) | crcLo);
 }
 
-QString Crc16Text(quint16 crc) { return QStringLiteral("%1").arg(crc, 4, 16, QChar(u'0')).toUpper(); }
+QString Crc16Text(quint16 crc) {
+    return QStringLiteral("%1").arg(crc, 4, 16, QChar(u'0')).toUpper();
+}

@@ -6,8 +6,8 @@ namespace {
 
 // Latin texts of А..Я (0x0410..0x042F); the small letters take the same texts in lower case.
 constexpr std::array<const char *, 32> Capitals = {
-    "A", "B", "V", "G", "D", "E", "ZH", "Z", "I", "J", "K", "L", "M", "N", "O", "P",
-    "R", "S", "T", "U", "F", "H", "C", "CH", "SH", "SH", "`", "Y", "", "E", "JU", "JA",
+    "A", "B", "V", "G", "D", "E", "ZH", "Z",  "I",  "J",  "K", "L", "M", "N", "O",  "P",
+    "R", "S", "T", "U", "F", "H", "C",  "CH", "SH", "SH", "`", "Y", "",  "E", "JU", "JA",
 };
 
 } // namespace
