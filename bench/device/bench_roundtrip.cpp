@@ -41,7 +41,9 @@ int main(int argc, char *argv[]) {
     // A download-like chain: each accepted reply sends the next metadata request.
     int replies = 0;
     const CommandData data{};
-    const auto send = [&] { return link.module().RunCommand(CMD_READ, M95KOS_SYS_REG_ADR, 0, data, quint32(replies % 12 + 1)); };
+    const auto send = [&] {
+        return link.module().RunCommand(CMD_READ, M95KOS_SYS_REG_ADR, 0, data, quint32(replies % 12 + 1));
+    };
     link.intake().setStateHandler(PSLoadData, [&](const DeviceReply &) {
         if (++replies == RoundTrips || !send())
             loop.quit();

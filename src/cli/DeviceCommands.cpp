@@ -3,7 +3,7 @@
 
 QList<CliCommand> DeviceCommands() {
     return {
-        {QStringLiteral("identity"), QStringLiteral("identity [--simulate[=ФАЙЛ]]  прочитать паспорт прибора"),
-         RunIdentityCommand},
+        {QStringLiteral("identity"),
+         QStringLiteral("identity [--simulate[=ФАЙЛ]]  прочитать паспорт прибора"), RunIdentityCommand},
     };
 }

@@ -66,7 +66,8 @@ int RunIdentityCommand(const QStringList &args, QTextStream &out, QTextStream &e
         return 2;
     }
     CliPrompter prompter;
-    AppPaths paths = AppPaths::resolve(QCoreApplication::applicationFilePath(), SpecialFolders::fromStandardPaths());
+    AppPaths paths =
+        AppPaths::resolve(QCoreApplication::applicationFilePath(), SpecialFolders::fromStandardPaths());
     Session session(paths, FormatSettings::fromSystem(), prompter);
     DeviceLink link(session, *backend);
 

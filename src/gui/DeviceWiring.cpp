@@ -10,7 +10,8 @@
 DeviceWiring::DeviceWiring(TFormMain &window, DeviceLink &link) : m_window(window), m_link(link) {
     DeviceConnection *connection = &link.connection();
     connect(window.ActionConnect, &QAction::triggered, connection, &DeviceConnection::ActionConnectExecute);
-    connect(window.ActionDisconnect, &QAction::triggered, connection, &DeviceConnection::ActionDisconnectExecute);
+    connect(window.ActionDisconnect, &QAction::triggered, connection,
+            &DeviceConnection::ActionDisconnectExecute);
     connect(&link.identity(), &IdentityPanel::changed, this, &DeviceWiring::showIdentity);
     connect(&link.readout(), &ConnectionReadout::recordCountRead, this, [&window] {
         window.ProgressBarExec->setValue(0);

@@ -54,7 +54,8 @@ struct LinkFixture {
         QStringList lines;
         if (!f.open(QIODevice::ReadOnly))
             return lines;
-        for (const QString &line : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        for (const QString &line :
+             QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             lines.append(line.mid(line.indexOf(QStringLiteral(": ")) + 2));
         return lines;
     }
@@ -62,4 +63,6 @@ struct LinkFixture {
     int memoCount(const QString &line) { return int(session.Memo2().lines().count(line)); }
 };
 
-inline QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+inline QByteArray hex(const char *text) {
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}

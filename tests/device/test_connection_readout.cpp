@@ -27,15 +27,17 @@ void TestConnectionReadout::fullReadout_data() {
     QTest::addColumn<QStringList>("labels"); // type, serial, hw, sw, count
 
     QTest::newRow("demo controller") << 0x0105 << 42 << 2 << 0x010A << 12
-                                     << QStringList{"Устройство: ОРВЕКС2", "Серийный №: 00042", "Аппаратная версия: 2",
-                                                    "Версия ПО: 1.10", "Записей в памяти: 12"};
+                                     << QStringList{"Устройство: ОРВЕКС2", "Серийный №: 00042",
+                                                    "Аппаратная версия: 2", "Версия ПО: 1.10",
+                                                    "Записей в памяти: 12"};
     QTest::newRow("largest serial, minor version 5, empty memory")
         << 0x0105 << 65535 << 17 << 0x0105 << 0
         << QStringList{"Устройство: ОРВЕКС2", "Серийный №: 65535", "Аппаратная версия: 17", "Версия ПО: 1.05",
                        "Записей в памяти: 0"};
     QTest::newRow("another device type is not refused")
         << 0x0104 << 7 << 1 << 0x0200 << 1
-        << QStringList{"Устройство: ", "Серийный №: 00007", "Аппаратная версия: 1", "Версия ПО: 2.00", "Записей в памяти: 1"};
+        << QStringList{"Устройство: ", "Серийный №: 00007", "Аппаратная версия: 1", "Версия ПО: 2.00",
+                       "Записей в памяти: 1"};
 }
 
 void TestConnectionReadout::fullReadout() {
@@ -56,7 +58,8 @@ void TestConnectionReadout::fullReadout() {
     QTRY_COMPARE(f.session.prgState(), PSConnected);
 
     const IdentityPanel::Texts &t = f.labels();
-    QCOMPARE((QStringList{t.LabelDevType, t.LabelDevSerialNum, t.LabelDevHwVersion, t.LabelDevSwVersion, t.LabelDevMeasCount}),
+    QCOMPARE((QStringList{t.LabelDevType, t.LabelDevSerialNum, t.LabelDevHwVersion, t.LabelDevSwVersion,
+                          t.LabelDevMeasCount}),
              labels);
     QVERIFY(t.LabelDevDateTime.startsWith(QStringLiteral("Дата, время: ")));
     QVERIFY(!t.dateTimeRed);
@@ -120,11 +123,13 @@ void TestConnectionReadout::clockCheck() {
     VirtualOrvex2 *c = f.connect(s);
     c->setNow(fixedNow);
     QTRY_COMPARE(f.session.prgState(), PSConnected);
-    const QString shown = QStringLiteral("%1").arg(fixedNow().addSecs(offset).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    const QString shown =
+        QStringLiteral("%1").arg(fixedNow().addSecs(offset).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
     QCOMPARE(f.labels().LabelDevDateTime, QStringLiteral("Дата, время: ") + shown);
     QCOMPARE(f.device().DevDateTime, shown);
     QCOMPARE(f.labels().dateTimeRed, red);
-    QCOMPARE(f.memoCount(QStringLiteral("Время на устройстве не соответствует текущему времени!")), red ? 1 : 0);
+    QCOMPARE(f.memoCount(QStringLiteral("Время на устройстве не соответствует текущему времени!")),
+             red ? 1 : 0);
     QCOMPARE(f.logHas(QStringLiteral("Время на устройстве не соответствует текущему времени!")), red);
     QCOMPARE(*f.link.readout().clockDifferenceMs(), offset * 1000);
 }

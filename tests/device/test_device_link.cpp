@@ -59,18 +59,24 @@ void TestDeviceLink::frames_data() {
     QByteArray markers;
     for (int i = 0; i < 64; ++i)
         markers += char(i + 1);
-    QTest::newRow("read DEVICE_TYPE_REG") << 3 << 0x0000 << 0 << NoRecordNumber << junk << hex("01 00 03 00 00 00 00 00 00 00");
-    QTest::newRow("read metadata, record 1") << 3 << 0x0104 << 0 << 1u << junk << hex("01 00 03 01 04 00 00 00 00 01");
-    QTest::newRow("read data, record 300, group 2") << 3 << 0x0108 << 2 << 300u << junk << hex("01 00 03 01 08 02 00 00 01 2C");
-    QTest::newRow("write ERASE_M95 carries no data") << 0x16 << 0x0017 << 0 << NoRecordNumber << junk
-                                                     << hex("01 00 16 00 17 00 00 00 00 00");
-    QTest::newRow("write START_MEAS carries no data") << 0x16 << 0x0013 << 0 << NoRecordNumber << junk << hex("01 00 16 00 13");
+    QTest::newRow("read DEVICE_TYPE_REG")
+        << 3 << 0x0000 << 0 << NoRecordNumber << junk << hex("01 00 03 00 00 00 00 00 00 00");
+    QTest::newRow("read metadata, record 1")
+        << 3 << 0x0104 << 0 << 1u << junk << hex("01 00 03 01 04 00 00 00 00 01");
+    QTest::newRow("read data, record 300, group 2")
+        << 3 << 0x0108 << 2 << 300u << junk << hex("01 00 03 01 08 02 00 00 01 2C");
+    QTest::newRow("write ERASE_M95 carries no data")
+        << 0x16 << 0x0017 << 0 << NoRecordNumber << junk << hex("01 00 16 00 17 00 00 00 00 00");
+    QTest::newRow("write START_MEAS carries no data")
+        << 0x16 << 0x0013 << 0 << NoRecordNumber << junk << hex("01 00 16 00 13");
     QTest::newRow("write clock") << 0x16 << 0x0115 << 0 << NoRecordNumber << hex("1F 03 05 07 08 09 FF FF")
                                  << hex("01 00 16 01 15 00 1F 03 05 07 08 09");
-    QTest::newRow("read of a size-0 register with a record") << 3 << 0x010C << 0 << 7u << junk << hex("01 00 03 01 0C 00 00 00 00 07");
-    QTest::newRow("write MARKERS_LIST copies 50 bytes") << 0x16 << 0x0016 << 3 << NoRecordNumber << markers
-                                                        << hex("01 00 16 00 16 03") + markers.left(50);
-    QTest::newRow("record 0xFFFFFFFF means none") << 3 << 0x0108 << 1 << 0xFFFFFFFFu << junk << hex("01 00 03 01 08 01");
+    QTest::newRow("read of a size-0 register with a record")
+        << 3 << 0x010C << 0 << 7u << junk << hex("01 00 03 01 0C 00 00 00 00 07");
+    QTest::newRow("write MARKERS_LIST copies 50 bytes")
+        << 0x16 << 0x0016 << 3 << NoRecordNumber << markers << hex("01 00 16 00 16 03") + markers.left(50);
+    QTest::newRow("record 0xFFFFFFFF means none")
+        << 3 << 0x0108 << 1 << 0xFFFFFFFFu << junk << hex("01 00 03 01 08 01");
 }
 
 void TestDeviceLink::frames() {
@@ -93,7 +99,8 @@ void TestDeviceLink::runCommandLogsWhatItSends() {
     CommandData data{};
     data.fill(0x55);
     QVERIFY(f.module().RunCommand(CMD_READ, CURRDATA_SYS_REG_ADR, 0, data, 7));
-    QVERIFY(f.logHas(QStringLiteral("RunCommand: cmd = 3; reg addr = 268; offset = 0; RecNo = 7; PrgState = PSConnected")));
+    QVERIFY(f.logHas(QStringLiteral(
+        "RunCommand: cmd = 3; reg addr = 268; offset = 0; RecNo = 7; PrgState = PSConnected")));
     QVERIFY(f.logHas(QStringLiteral("PrgState=PSConnected :: Sending: 01 00 03 01 0C 00 ")));
     QVERIFY(f.logHas(QStringLiteral("TimerResendIfNoAnswer.Enabled = -1")));
     QCOMPARE(f.module().LastCommand().reg, CURRDATA_SYS_REG_ADR);
@@ -102,7 +109,8 @@ void TestDeviceLink::runCommandLogsWhatItSends() {
     QCOMPARE(c->lastRequest().left(10), hex("01 00 03 01 0C 00 00 00 00 07"));
 
     QVERIFY(f.module().RunCommand(CMD_READ, REC_COUNT_REG, 0, data, NoRecordNumber));
-    QVERIFY(f.logHas(QStringLiteral("RunCommand: cmd = 3; reg addr = 32; offset = 0; RecNo = 4294967295; PrgState = PSConnected")));
+    QVERIFY(f.logHas(QStringLiteral(
+        "RunCommand: cmd = 3; reg addr = 32; offset = 0; RecNo = 4294967295; PrgState = PSConnected")));
     QVERIFY(f.logHas(QStringLiteral("PrgState=PSConnected :: Sending: 01 00 03 00 20 00 00 00 00 00 ")));
 }
 
@@ -179,16 +187,22 @@ void TestDeviceLink::acceptance_data() {
     QTest::addColumn<QString>("memo");
 
     const QString nak = QStringLiteral("Команда записи в прибор по адресу 115 не выполнена!");
-    QTest::newRow("record count, L = 11") << hex("0B 03 04 00 20 00 00 00 00 05") << true << 0x20 << 0 << false << QString();
-    QTest::newRow("record count, L = 12") << hex("0C 03 04 00 20 00 00 00 00 05") << false << 0 << 0 << false << QString();
-    QTest::newRow("write ack with N = 1 by the first rule") << hex("08 16 01 01 15 03 00") << true << 0x115 << 3 << false << QString();
-    QTest::newRow("write ack not carried out") << hex("08 16 00 01 15 00 00") << true << 0x115 << 9 << false << nak;
-    QTest::newRow("write ack carried out") << hex("08 16 00 00 13 00 01") << true << 0x13 << 9 << false << QString();
-    QTest::newRow("not ready") << hex("0B E3 00 01 0C 00 00 00 00 00") << true << 0x10C << 0 << true << QString();
+    QTest::newRow("record count, L = 11")
+        << hex("0B 03 04 00 20 00 00 00 00 05") << true << 0x20 << 0 << false << QString();
+    QTest::newRow("record count, L = 12")
+        << hex("0C 03 04 00 20 00 00 00 00 05") << false << 0 << 0 << false << QString();
+    QTest::newRow("write ack with N = 1 by the first rule")
+        << hex("08 16 01 01 15 03 00") << true << 0x115 << 3 << false << QString();
+    QTest::newRow("write ack not carried out")
+        << hex("08 16 00 01 15 00 00") << true << 0x115 << 9 << false << nak;
+    QTest::newRow("write ack carried out")
+        << hex("08 16 00 00 13 00 01") << true << 0x13 << 9 << false << QString();
+    QTest::newRow("not ready") << hex("0B E3 00 01 0C 00 00 00 00 00") << true << 0x10C << 0 << true
+                               << QString();
     QTest::newRow("record register with its record number")
         << hex("0F 03 04 01 08 02 00 00 00 01 11 22 33 44") << true << 0x108 << 2 << false << QString();
-    QTest::newRow("record register without the record number") << hex("0B 03 04 01 08 02 00 00 00 01") << false << 0 << 0
-                                                              << false << QString();
+    QTest::newRow("record register without the record number")
+        << hex("0B 03 04 01 08 02 00 00 00 01") << false << 0 << 0 << false << QString();
     QTest::newRow("unknown function") << hex("07 05 00 00 00 00") << false << 0 << 0 << false << QString();
 }
 
@@ -220,7 +234,8 @@ void TestDeviceLink::acceptance() {
     QCOMPARE(seen[0].ReplyNotReady, notReady);
     if (!memo.isEmpty())
         QCOMPARE(f.memoCount(memo), 1);
-    QCOMPARE(f.session.Memo2().lines().filter(QStringLiteral("не выполнена!")).size(), memo.isEmpty() ? 0 : 1);
+    QCOMPARE(f.session.Memo2().lines().filter(QStringLiteral("не выполнена!")).size(),
+             memo.isEmpty() ? 0 : 1);
     if (reg == M95KOS_DAT_REG_ADR) {
         QCOMPARE(seen[0].recordNumber, 1u);
         QCOMPARE(seen[0].dataByte(0), quint8(0x11));
@@ -268,7 +283,8 @@ void TestDeviceLink::errorCodeTexts() {
         QCOMPARE(shown, QString());
         return;
     }
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d")).match(shown).hasMatch(), qPrintable(shown));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d")).match(shown).hasMatch(),
+             qPrintable(shown));
     QCOMPARE(shown.mid(8), text);
 }
 
@@ -279,8 +295,10 @@ void TestDeviceLink::errorReplyDetails() {
     f.link.intake().HandleReply(reportOf(hex("06 0E 02 01 20")));
     QVERIFY(f.session.statusText(1).endsWith(QStringLiteral(": Недопустимый адрес регистра")));
     QVERIFY(f.logHas(QStringLiteral("_адрес регистра: 01 20")));
-    QVERIFY(f.logHas(QStringLiteral("SequentialOrvex2ErrorCount = 1; Прибор вернул код ошибки 2. Повторная посылка последней команды...")));
-    QCOMPARE(f.memoCount(QStringLiteral("Прибор вернул код ошибки 2. Повторная посылка последней команды...")), 1);
+    QVERIFY(f.logHas(QStringLiteral("SequentialOrvex2ErrorCount = 1; Прибор вернул код ошибки 2. Повторная "
+                                    "посылка последней команды...")));
+    QCOMPARE(
+        f.memoCount(QStringLiteral("Прибор вернул код ошибки 2. Повторная посылка последней команды...")), 1);
     QCOMPARE(c->requestCount(), before + 1); // the last request went out again
 
     f.link.intake().HandleReply(reportOf(hex("05 0E 01 16")));
@@ -309,14 +327,16 @@ void TestDeviceLink::tenErrorRepliesInARow() {
     f.session.SetPrgState(PrgState(state));
     QVERIFY(f.module().RunCommand(CMD_READ, M95KOS_SYS_REG_ADR, 0, CommandData{}, 1));
 
-    const QString limit = QStringLiteral("Лимит ответов о повторяющейся ошибке от прибора превышен. SequentialOrvex2ErrorCount = 10; "
-                                         "Прибор вернул код ошибки 4");
+    const QString limit = QStringLiteral(
+        "Лимит ответов о повторяющейся ошибке от прибора превышен. SequentialOrvex2ErrorCount = 10; "
+        "Прибор вернул код ошибки 4");
     QTRY_VERIFY(f.logHas(limit));
     QTest::qWait(5 * LinkFixture::FastResendMs);
     QCOMPARE(c->requestCount(), 8 + 9); // the request and nine resends
     QCOMPARE(branchCalls, 0);
     QVERIFY(!f.module().TimerResendIfNoAnswer().isActive());
-    QCOMPARE(f.prompter.lastText(), QStringLiteral("Прибор вернул код ошибки 4, выполнение команды прервано."));
+    QCOMPARE(f.prompter.lastText(),
+             QStringLiteral("Прибор вернул код ошибки 4, выполнение команды прервано."));
     QCOMPARE(int(f.session.prgState()), after);
     QCOMPARE(aborted.size(), 1);
     QVERIFY(f.device().attached());
@@ -352,7 +372,8 @@ void TestDeviceLink::fiveFailedResendsShowTheMessage() {
     connected(f, s);
     f.session.SetPrgState(PSLoadData);
     QVERIFY(f.module().RunCommand(CMD_READ, M95KOS_SYS_REG_ADR, 0, CommandData{}, 1));
-    QTRY_COMPARE(f.prompter.lastText(), QStringLiteral("Ответ не получен. Ошибка при повторной посылке команды!"));
+    QTRY_COMPARE(f.prompter.lastText(),
+                 QStringLiteral("Ответ не получен. Ошибка при повторной посылке команды!"));
     QCOMPARE(f.link.intake().ResendFailCount(), 5);
     QCOMPARE(f.memoCount(QStringLiteral("Ответ не был получен. Ошибка при повторной посылке команды!")), 5);
     QVERIFY(!f.module().TimerResendIfNoAnswer().isActive());
@@ -375,11 +396,15 @@ void TestDeviceLink::attachment_data() {
     QTest::addColumn<QString>("attachedSerial");
     const QString ok = QStringLiteral("1155|22352|Brenn.Kelmar.Norland|ORVEX2-USB|");
     QTest::newRow("the controller") << QStringList{ok + "A"} << QStringLiteral("A");
-    QTest::newRow("manufacturer differs in case") << QStringList{"1155|22352|brenn.kelmar.norland|ORVEX2-USB|A"} << QString();
-    QTest::newRow("product without the hyphen") << QStringList{"1155|22352|Brenn.Kelmar.Norland|ORVEX2|A"} << QString();
-    QTest::newRow("other product id") << QStringList{"1155|22353|Brenn.Kelmar.Norland|ORVEX2-USB|A"} << QString();
+    QTest::newRow("manufacturer differs in case")
+        << QStringList{"1155|22352|brenn.kelmar.norland|ORVEX2-USB|A"} << QString();
+    QTest::newRow("product without the hyphen")
+        << QStringList{"1155|22352|Brenn.Kelmar.Norland|ORVEX2|A"} << QString();
+    QTest::newRow("other product id")
+        << QStringList{"1155|22353|Brenn.Kelmar.Norland|ORVEX2-USB|A"} << QString();
     QTest::newRow("two controllers: the first") << QStringList{ok + "A", ok + "B"} << QStringLiteral("A");
-    QTest::newRow("a foreign device first") << QStringList{"1133|49271|Logi|Mouse|M", ok + "B"} << QStringLiteral("B");
+    QTest::newRow("a foreign device first")
+        << QStringList{"1133|49271|Logi|Mouse|M", ok + "B"} << QStringLiteral("B");
 }
 
 void TestDeviceLink::attachment() {
@@ -434,8 +459,10 @@ void TestDeviceLink::plugInWhileFileShown() {
     f.prompter.enqueue(answerYes ? Prompter::Yes : Prompter::No);
     f.backend.addController(LinkFixture::quick());
     QTRY_COMPARE(f.prompter.shown().size(), 1);
-    QCOMPARE(f.prompter.lastText(),
-             QStringLiteral("Было подключено устройство, выполнить соединение (текущие данные программы будут очищены)?"));
+    QCOMPARE(
+        f.prompter.lastText(),
+        QStringLiteral(
+            "Было подключено устройство, выполнить соединение (текущие данные программы будут очищены)?"));
     if (answerYes) {
         QTRY_COMPARE(f.session.prgState(), PSConnected);
         return;

@@ -37,15 +37,18 @@ private slots:
         const Result r = run({QStringLiteral("--simulate")});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out.size(), 7);
-        QCOMPARE(r.out.mid(0, 5), (QStringList{"Устройство: ОРВЕКС2", "Серийный №: 00042", "Аппаратная версия: 2",
-                                               "Версия ПО: 1.10", "Записей в памяти: 12"}));
+        QCOMPARE(r.out.mid(0, 5),
+                 (QStringList{"Устройство: ОРВЕКС2", "Серийный №: 00042", "Аппаратная версия: 2",
+                              "Версия ПО: 1.10", "Записей в памяти: 12"}));
         QVERIFY(r.out[5].startsWith(QStringLiteral("Дата, время: ")));
         QCOMPARE(r.out[6], QStringLiteral("clock: ok"));
     }
 
     void scenarioWithClockOff() {
-        const Result r = run({QStringLiteral("--simulate=") +
-                              scenarioFile(R"({"identity": {"clockOffsetSeconds": -3600}, "timing": {"latencyMs": 0}, "records": []})")});
+        const Result r = run(
+            {QStringLiteral("--simulate=") +
+             scenarioFile(
+                 R"({"identity": {"clockOffsetSeconds": -3600}, "timing": {"latencyMs": 0}, "records": []})")});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out[4], QStringLiteral("Записей в памяти: 0"));
         QCOMPARE(r.out[6], QStringLiteral("clock: off by -3600 s"));
@@ -58,7 +61,8 @@ private slots:
         QTest::newRow("no controller") << QStringList{} << 1 << QStringLiteral("no controller found");
         QTest::newRow("unreadable scenario") << QStringList{"--simulate=/nonexistent/x.json"} << 2
                                              << QStringLiteral("cannot read /nonexistent/x.json");
-        QTest::newRow("unknown option") << QStringList{"--fast"} << 2 << QStringLiteral("identity: unknown option --fast");
+        QTest::newRow("unknown option")
+            << QStringList{"--fast"} << 2 << QStringLiteral("identity: unknown option --fast");
     }
 
     void failures() {
@@ -73,8 +77,9 @@ private slots:
 
     // The controller goes away during the readout: the program's message, a failure exit.
     void controllerLostDuringReadout() {
-        const Result r = run({QStringLiteral("--simulate=") +
-                              scenarioFile(R"({"timing": {"latencyMs": 0}, "faults": [{"type": "unplug", "at": 4}]})")});
+        const Result r =
+            run({QStringLiteral("--simulate=") +
+                 scenarioFile(R"({"timing": {"latencyMs": 0}, "faults": [{"type": "unplug", "at": 4}]})")});
         QCOMPARE(r.code, 1);
         QCOMPARE(r.err, QStringLiteral("Прибор отключен, выполнение команды прервано."));
     }

@@ -28,12 +28,14 @@ class TestRecordBytes : public QObject {
     bool download(VirtualOrvex2 &c, quint32 n, TOrvex2DataRec &rec) {
         const RecordLog log{m_log, m_memo, FormatSettings::with(u',', u'.')};
         const QByteArray meta = *c.handleRequest(request(M95KOS_SYS_REG_ADR, 0, n));
-        if (!DecodeRecordMetadata(QByteArrayView(meta).sliced(10, quint8(meta[2])), quint8(meta[2]), n, rec, log))
+        if (!DecodeRecordMetadata(QByteArrayView(meta).sliced(10, quint8(meta[2])), quint8(meta[2]), n, rec,
+                                  log))
             return false;
         const GroupPlan plan = GroupPlan::forDataSize(rec.DataSize);
         for (int g = 1; g <= plan.groups; ++g) {
             const QByteArray group = *c.handleRequest(request(M95KOS_DAT_REG_ADR, quint8(g), n));
-            DecodeSensorGroup(QByteArrayView(group).sliced(10, quint8(group[2])), rec, plan.entriesInGroup(g), g, log);
+            DecodeSensorGroup(QByteArrayView(group).sliced(10, quint8(group[2])), rec, plan.entriesInGroup(g),
+                              g, log);
         }
         return true;
     }
@@ -56,9 +58,10 @@ private slots:
             QCOMPARE(rec.LTkLabel, want.label.leftJustified(10));
             QCOMPARE(int(rec.SensorCount), int(want.readings.size()));
             const bool impossible = want.time.month == 2 && want.time.day == 30;
-            QCOMPARE(rec.MeasTime, impossible ? InvalidMeasTime()
-                                              : MeasDateTime(QDate(want.time.year, want.time.month, want.time.day),
-                                                             QTime(want.time.hour, want.time.minute, want.time.second)));
+            QCOMPARE(rec.MeasTime,
+                     impossible ? InvalidMeasTime()
+                                : MeasDateTime(QDate(want.time.year, want.time.month, want.time.day),
+                                               QTime(want.time.hour, want.time.minute, want.time.second)));
             QCOMPARE(rec.SensorData.size(), want.readings.size());
             for (int k = 0; k < want.readings.size(); ++k) {
                 const VirtualReading &r = want.readings[k];

@@ -11,9 +11,12 @@
 
 namespace {
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray hex(const char *text) {
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
 
-QByteArray request(quint8 command, quint16 reg, quint8 offset = 0, quint32 record = 0, const QByteArray &data = {}) {
+QByteArray request(quint8 command, quint16 reg, quint8 offset = 0, quint32 record = 0,
+                   const QByteArray &data = {}) {
     QByteArray f(65, '\0');
     f[0] = 1;
     f[2] = char(command);
@@ -66,7 +69,8 @@ void TestVirtualController::metadataLayout() {
     chain.time = {2024, 2, 30, 23, 59, 58};
     chain.readings = QList<VirtualReading>(17);
     QCOMPARE(RecordEncoder::Metadata(chain).toHex(' '),
-             hex("84 00 00 00 34 12 11 0E 10 40 5F 60 40 40 40 40 40 18 02 1E 17 3B 3A 02 52 00 00 00 00 00").toHex(' '));
+             hex("84 00 00 00 34 12 11 0E 10 40 5F 60 40 40 40 40 40 18 02 1E 17 3B 3A 02 52 00 00 00 00 00")
+                 .toHex(' '));
 
     VirtualRecord logger;
     logger.logger = true;
@@ -108,9 +112,12 @@ void TestVirtualController::groupLayout() {
 void TestVirtualController::labelCodes_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("codes");
-    QTest::newRow("Cyrillic capitals and digits") << QStringLiteral("ПС 12") << hex("0E 10 40 5F 60 40 40 40 40 40");
-    QTest::newRow("Latin, punctuation") << QStringLiteral("AZ:-/<@x~") << hex("1F 38 51 4D 4F 52 56 5C 57 40");
-    QTest::newRow("small letters, Й and ё are blanks") << QStringLiteral("аЙёbЯ") << hex("40 40 40 40 1E 40 40 40 40 40");
+    QTest::newRow("Cyrillic capitals and digits")
+        << QStringLiteral("ПС 12") << hex("0E 10 40 5F 60 40 40 40 40 40");
+    QTest::newRow("Latin, punctuation")
+        << QStringLiteral("AZ:-/<@x~") << hex("1F 38 51 4D 4F 52 56 5C 57 40");
+    QTest::newRow("small letters, Й and ё are blanks")
+        << QStringLiteral("аЙёbЯ") << hex("40 40 40 40 1E 40 40 40 40 40");
     QTest::newRow("signs") << QStringLiteral("•¤Ґ§Є№") << hex("59 5D 5B 3B 58 5A 40 40 40 40");
     QTest::newRow("cut at ten") << QStringLiteral("ABCDEFGHIJKL") << hex("1F 20 21 22 23 24 25 26 27 28");
 }
@@ -138,7 +145,8 @@ void TestVirtualController::registerReplies_data() {
     QTest::newRow("group beyond the record") << request(3, M95KOS_DAT_REG_ADR, 3, 1) << hex("04 0E 03");
     QTest::newRow("marker packet 4") << request(3, MARKERS_LIST, 4) << hex("04 0E 03");
     QTest::newRow("write acknowledgement") << request(0x16, ERASE_M95) << hex("08 16 00 00 17 00 01");
-    QTest::newRow("impossible clock write") << request(0x16, DEVICE_TIME_DATE_REG, 0, 0, hex("18 02 1E 00 00 00")) << hex("04 0E 03");
+    QTest::newRow("impossible clock write")
+        << request(0x16, DEVICE_TIME_DATE_REG, 0, 0, hex("18 02 1E 00 00 00")) << hex("04 0E 03");
 }
 
 void TestVirtualController::registerReplies() {
@@ -157,7 +165,8 @@ void TestVirtualController::storedRecords() {
     QCOMPARE(meta->left(10).toHex(' '), hex("29 03 1E 01 04 00 00 00 00 03").toHex(' '));
     QCOMPARE(meta->mid(10, 30), RecordEncoder::Metadata(third));
     const auto group = c.handleRequest(request(3, M95KOS_DAT_REG_ADR, 2, 3));
-    QCOMPARE(group->left(10).toHex(' '), hex("17 03 0C 01 08 02 00 00 00 03").toHex(' ')); // readings 9 and 10
+    QCOMPARE(group->left(10).toHex(' '),
+             hex("17 03 0C 01 08 02 00 00 00 03").toHex(' ')); // readings 9 and 10
     QCOMPARE(group->mid(10, 12), RecordEncoder::Group(third, 2));
 }
 
@@ -175,7 +184,8 @@ void TestVirtualController::chainReadingTakesTime() {
     s.chainReadingMs = 60;
     s.notReadyAsError8 = error8;
     VirtualOrvex2 c(s);
-    QCOMPARE(c.handleRequest(request(3, CURRDATA_SYS_REG_ADR, 0, 1))->toHex(' '), notReady.leftJustified(64, '\0').toHex(' '));
+    QCOMPARE(c.handleRequest(request(3, CURRDATA_SYS_REG_ADR, 0, 1))->toHex(' '),
+             notReady.leftJustified(64, '\0').toHex(' '));
     QThread::msleep(80);
     const auto meta = c.handleRequest(request(3, CURRDATA_SYS_REG_ADR, 0, 1));
     QCOMPARE(meta->left(10).toHex(' '), hex("29 03 1E 01 0C 00 00 00 00 00").toHex(' '));
@@ -208,9 +218,11 @@ void TestVirtualController::measurementEraseAndClock() {
 
 void TestVirtualController::markersRoundTrip() {
     VirtualOrvex2 c(quiet());
-    QCOMPARE(c.handleRequest(request(3, MARKERS_LIST, 0))->mid(6, 10), RecordEncoder::Label(QStringLiteral("ОПОРА 1")));
+    QCOMPARE(c.handleRequest(request(3, MARKERS_LIST, 0))->mid(6, 10),
+             RecordEncoder::Label(QStringLiteral("ОПОРА 1")));
     const QByteArray packet(50, char(0x21));
-    QCOMPARE(c.handleRequest(request(0x16, MARKERS_LIST, 3, 0, packet))->left(7), hex("08 16 00 00 16 03 01"));
+    QCOMPARE(c.handleRequest(request(0x16, MARKERS_LIST, 3, 0, packet))->left(7),
+             hex("08 16 00 00 16 03 01"));
     const auto back = c.handleRequest(request(3, MARKERS_LIST, 3));
     QCOMPARE(back->left(6), hex("39 03 32 00 16 03"));
     QCOMPARE(back->mid(6, 50), packet);
@@ -224,11 +236,13 @@ void TestVirtualController::faults_data() {
     const QByteArray meta = request(3, M95KOS_SYS_REG_ADR, 0, 1);
     QTest::newRow("error") << int(K::Error) << request(3, SERIAL_NUM_REG) << hex("04 0E 04");
     QTest::newRow("drop") << int(K::Drop) << request(3, SERIAL_NUM_REG) << QByteArray();
-    QTest::newRow("malformed") << int(K::Malformed) << request(3, SERIAL_NUM_REG) << hex("0A 03 02 00 02 00 00 2A");
+    QTest::newRow("malformed") << int(K::Malformed) << request(3, SERIAL_NUM_REG)
+                               << hex("0A 03 02 00 02 00 00 2A");
     QTest::newRow("wrong record") << int(K::WrongRecord) << meta << hex("29 03 1E 01 04 00 00 00 00 02");
     QTest::newRow("wrong offset") << int(K::WrongOffset) << request(3, M95KOS_DAT_REG_ADR, 1, 1)
                                   << hex("3B 03 30 01 08 02 00 00 00 01");
-    QTest::newRow("write not carried out") << int(K::WriteNak) << request(0x16, ERASE_M95) << hex("08 16 00 00 17 00 00");
+    QTest::newRow("write not carried out")
+        << int(K::WriteNak) << request(0x16, ERASE_M95) << hex("08 16 00 00 17 00 00");
     QTest::newRow("unplug") << int(K::Unplug) << request(3, SERIAL_NUM_REG) << QByteArray();
 }
 
@@ -287,11 +301,15 @@ void TestVirtualController::scenarioFiles_data() {
                    {"type": "unplug", "at": 20, "replugAfterMs": 1000}]
       })") << QString();
     QTest::newRow("not JSON") << QByteArray("{") << QStringLiteral("not valid JSON");
-    QTest::newRow("unknown fault") << QByteArray(R"({"faults": [{"type": "explode"}]})") << QStringLiteral("faults[0]: unknown fault type");
-    QTest::newRow("bad time") << QByteArray(R"({"records": [{"time": "yesterday"}]})") << QStringLiteral("records[0]: \"time\"");
-    QTest::newRow("number out of range") << QByteArray(R"({"identity": {"mode": 300}})") << QStringLiteral("identity: \"mode\"");
-    QTest::newRow("logger error code 0x52") << QByteArray(R"({"records": [{"type": "logger", "errCode": 82}]})")
-                                            << QStringLiteral("records[0]: a logger's");
+    QTest::newRow("unknown fault") << QByteArray(R"({"faults": [{"type": "explode"}]})")
+                                   << QStringLiteral("faults[0]: unknown fault type");
+    QTest::newRow("bad time") << QByteArray(R"({"records": [{"time": "yesterday"}]})")
+                              << QStringLiteral("records[0]: \"time\"");
+    QTest::newRow("number out of range")
+        << QByteArray(R"({"identity": {"mode": 300}})") << QStringLiteral("identity: \"mode\"");
+    QTest::newRow("logger error code 0x52")
+        << QByteArray(R"({"records": [{"type": "logger", "errCode": 82}]})")
+        << QStringLiteral("records[0]: a logger's");
 }
 
 void TestVirtualController::scenarioFiles() {
@@ -325,12 +343,14 @@ void TestVirtualController::documentedScenariosAreValid() {
     QFile doc(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../docs/virtual-controller.md"));
     QVERIFY(doc.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(doc.readAll());
-    static const QRegularExpression block(QStringLiteral("```json\\n(.*?)```"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression block(QStringLiteral("```json\\n(.*?)```"),
+                                          QRegularExpression::DotMatchesEverythingOption);
     int examples = 0;
     for (auto it = block.globalMatch(text); it.hasNext(); ++examples) {
         QString error;
         const QString json = it.next().captured(1);
-        QVERIFY2(VirtualScenario::fromJson(json.toUtf8(), &error), qPrintable(error + QStringLiteral("\n") + json));
+        QVERIFY2(VirtualScenario::fromJson(json.toUtf8(), &error),
+                 qPrintable(error + QStringLiteral("\n") + json));
     }
     QCOMPARE(examples, 10);
 }

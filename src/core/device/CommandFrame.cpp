@@ -2,7 +2,8 @@
 
 #include "Registers.h"
 
-CommandFrame BuildCommandFrame(quint8 command, quint16 reg, quint8 offset, const CommandData &data, quint32 recordNumber) {
+CommandFrame BuildCommandFrame(quint8 command, quint16 reg, quint8 offset, const CommandData &data,
+                               quint32 recordNumber) {
     CommandFrame frame{};
     frame[0] = 1;
     frame[2] = command;

@@ -23,7 +23,8 @@ struct LastCommandInfo {
 
 // Report ID 1, 0, command, register high and low, offset, the record number most significant
 // byte first (unless it is "none"), and for a write the register's RegSize data bytes from byte 6.
-CommandFrame BuildCommandFrame(quint8 command, quint16 reg, quint8 offset, const CommandData &data, quint32 recordNumber);
+CommandFrame BuildCommandFrame(quint8 command, quint16 reg, quint8 offset, const CommandData &data,
+                               quint32 recordNumber);
 
 // Bytes as two uppercase hexadecimal digits, each followed by a blank.
 QString HexBytes(const quint8 *bytes, int count);

@@ -5,11 +5,13 @@
 #include "ReplyIntake.h"
 #include "app/Session.h"
 
-DeviceConnection::DeviceConnection(Session &session, THidDataModule1 &module, ReplyIntake &intake, QObject *parent)
+DeviceConnection::DeviceConnection(Session &session, THidDataModule1 &module, ReplyIntake &intake,
+                                   QObject *parent)
     : QObject(parent), m_session(session), m_module(module), m_intake(intake) {
     m_session.queries().controllerAttached = [&module] { return module.Orvex2HidDevice().attached(); };
     connect(&module, &THidDataModule1::WM_HID_ATTACHED, this, &DeviceConnection::WmHidAttached);
-    connect(&module, &THidDataModule1::attachedControllerUnplugged, this, &DeviceConnection::ControllerUnplugged);
+    connect(&module, &THidDataModule1::attachedControllerUnplugged, this,
+            &DeviceConnection::ControllerUnplugged);
     connect(&intake, &ReplyIntake::errorLimitReached, this, &DeviceConnection::ErrorLimitReached);
 }
 
@@ -18,8 +20,9 @@ void DeviceConnection::WmHidAttached() {
     if (state != PSNotConnected && state != PSOpenFile)
         return;
     if (state == PSOpenFile && m_module.Orvex2HidDevice().Connected &&
-        !m_session.prompter().confirm(QStringLiteral("Было подключено устройство, выполнить соединение (текущие данные "
-                                                     "программы будут очищены)?")))
+        !m_session.prompter().confirm(
+            QStringLiteral("Было подключено устройство, выполнить соединение (текущие данные "
+                           "программы будут очищены)?")))
         return;
     SetConnection();
 }
@@ -27,7 +30,8 @@ void DeviceConnection::WmHidAttached() {
 void DeviceConnection::SetConnection() {
     const PrgState state = m_session.prgState();
     if (state != PSNotConnected && state != PSOpenFile) {
-        m_session.prompter().show(QStringLiteral("Подключение к прибору по USB уже установлено!"), Prompter::Icon::Warning);
+        m_session.prompter().show(QStringLiteral("Подключение к прибору по USB уже установлено!"),
+                                  Prompter::Icon::Warning);
         return;
     }
     TOrvex2HidDevice &dev = m_module.Orvex2HidDevice();

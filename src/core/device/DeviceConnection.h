@@ -16,7 +16,8 @@ class ReplyIntake;
 class DeviceConnection : public QObject {
     Q_OBJECT
 public:
-    DeviceConnection(Session &session, THidDataModule1 &module, ReplyIntake &intake, QObject *parent = nullptr);
+    DeviceConnection(Session &session, THidDataModule1 &module, ReplyIntake &intake,
+                     QObject *parent = nullptr);
 
     // Handler of WM_HID_ATTACHED.
     void WmHidAttached();

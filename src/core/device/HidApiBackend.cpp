@@ -13,7 +13,9 @@ bool initHidApi() {
     return ok;
 }
 
-QString fromWide(const wchar_t *text) { return text ? QString::fromWCharArray(text) : QString(); }
+QString fromWide(const wchar_t *text) {
+    return text ? QString::fromWCharArray(text) : QString();
+}
 
 } // namespace
 
@@ -32,7 +34,9 @@ void HidApiReader::run() {
     }
 }
 
-HidApiDevice::~HidApiDevice() { close(); }
+HidApiDevice::~HidApiDevice() {
+    close();
+}
 
 bool HidApiDevice::open() {
     if (m_handle)
@@ -43,7 +47,8 @@ bool HidApiDevice::open() {
     m_reader = new HidApiReader(m_handle, this);
     // The reader waits until the handler on this device's thread has returned.
     connect(m_reader, &HidApiReader::report, this, &HidApiDevice::report, Qt::BlockingQueuedConnection);
-    connect(m_reader, &HidApiReader::readFailed, this, &HidApiDevice::readFailed, Qt::BlockingQueuedConnection);
+    connect(m_reader, &HidApiReader::readFailed, this, &HidApiDevice::readFailed,
+            Qt::BlockingQueuedConnection);
     m_reader->start();
     return true;
 }
@@ -67,7 +72,8 @@ bool HidApiDevice::write(const QByteArray &report, int *written) {
     *written = 0;
     if (!m_handle || unplugged)
         return false;
-    const int n = hid_write(m_handle, reinterpret_cast<const unsigned char *>(report.constData()), size_t(report.size()));
+    const int n = hid_write(m_handle, reinterpret_cast<const unsigned char *>(report.constData()),
+                            size_t(report.size()));
     if (n < 0)
         return false;
     *written = n;
@@ -96,8 +102,12 @@ void HidApiBackend::refresh(bool force) {
     if (m_available) {
         hid_device_info *list = hid_enumerate(0, 0);
         for (hid_device_info *i = list; i; i = i->next) {
-            HidApiDevice::Info info{QByteArray(i->path), i->vendor_id, i->product_id, i->release_number,
-                                    fromWide(i->manufacturer_string), fromWide(i->product_string),
+            HidApiDevice::Info info{QByteArray(i->path),
+                                    i->vendor_id,
+                                    i->product_id,
+                                    i->release_number,
+                                    fromWide(i->manufacturer_string),
+                                    fromWide(i->product_string),
                                     fromWide(i->serial_number)};
             if (!found.contains(info.path))
                 order.append(info.path);
@@ -112,7 +122,8 @@ void HidApiBackend::refresh(bool force) {
             changed = true;
         }
     for (const QByteArray &path : order) {
-        const bool known = std::any_of(m_devices.begin(), m_devices.end(), [&](HidApiDevice *d) { return d->info().path == path; });
+        const bool known = std::any_of(m_devices.begin(), m_devices.end(),
+                                       [&](HidApiDevice *d) { return d->info().path == path; });
         if (known)
             continue;
         auto *device = new HidApiDevice(found.value(path), this);

@@ -15,7 +15,8 @@ class HidApiReader : public QThread {
 public:
     static constexpr int ReadTimeoutMs = 50;
 
-    explicit HidApiReader(hid_device_ *handle, QObject *parent = nullptr) : QThread(parent), m_handle(handle) {}
+    explicit HidApiReader(hid_device_ *handle, QObject *parent = nullptr)
+        : QThread(parent), m_handle(handle) {}
     void requestStop() { m_stop.storeRelaxed(1); }
     bool stopRequested() const { return m_stop.loadRelaxed() != 0; }
 

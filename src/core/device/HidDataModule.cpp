@@ -7,7 +7,8 @@
 #include <algorithm>
 
 bool HasOrvex2Strings(const QString &manufacturer, const QString &product) {
-    return manufacturer == QStringView(Orvex2Manufacturer) && product.startsWith(QStringView(Orvex2ProductPrefix));
+    return manufacturer == QStringView(Orvex2Manufacturer) &&
+           product.startsWith(QStringView(Orvex2ProductPrefix));
 }
 
 THidDataModule1::THidDataModule1(Session &session, HidBackend &backend, QObject *parent)
@@ -31,27 +32,31 @@ void THidDataModule1::DataModuleCreate() {
     m_backend.refresh(true);
 }
 
-bool THidDataModule1::RunCommand(quint8 command, quint16 reg, quint8 offset, const CommandData &data, quint32 recordNumber) {
-    m_session.LogEvent(QStringLiteral("RunCommand: cmd = %1; reg addr = %2; offset = %3; RecNo = %4; PrgState = %5")
-                           .arg(command)
-                           .arg(reg)
-                           .arg(offset)
-                           .arg(recordNumber)
-                           .arg(PrgStateName(m_session.prgState())));
+bool THidDataModule1::RunCommand(quint8 command, quint16 reg, quint8 offset, const CommandData &data,
+                                 quint32 recordNumber) {
+    m_session.LogEvent(
+        QStringLiteral("RunCommand: cmd = %1; reg addr = %2; offset = %3; RecNo = %4; PrgState = %5")
+            .arg(command)
+            .arg(reg)
+            .arg(offset)
+            .arg(recordNumber)
+            .arg(PrgStateName(m_session.prgState())));
     if (!m_device.attached())
         return false;
 
     const CommandFrame frame = BuildCommandFrame(command, reg, offset, data, recordNumber);
-    m_session.LogEvent(QStringLiteral("PrgState=") + PrgStateName(m_session.prgState()) + QStringLiteral(" :: Sending: ") +
-                       HexBytes(frame.data(), RegSize(reg) + 6));
+    m_session.LogEvent(QStringLiteral("PrgState=") + PrgStateName(m_session.prgState()) +
+                       QStringLiteral(" :: Sending: ") + HexBytes(frame.data(), RegSize(reg) + 6));
     int toWrite = 0, written = 0;
     if (!writeFrame(frame, &toWrite, &written)) {
-        m_session.LogEvent(QStringLiteral("RunCommand: ToWrite = %1; Written = %2").arg(toWrite).arg(written));
+        m_session.LogEvent(
+            QStringLiteral("RunCommand: ToWrite = %1; Written = %2").arg(toWrite).arg(written));
         return false;
     }
     m_lastCommand = {command, reg, offset, data, recordNumber};
     m_resendTimer.start();
-    m_session.LogEvent(QStringLiteral("TimerResendIfNoAnswer.Enabled = %1").arg(m_resendTimer.isActive() ? -1 : 0));
+    m_session.LogEvent(
+        QStringLiteral("TimerResendIfNoAnswer.Enabled = %1").arg(m_resendTimer.isActive() ? -1 : 0));
     return true;
 }
 
@@ -74,7 +79,8 @@ bool THidDataModule1::ResendLastCommand() {
 }
 
 void THidDataModule1::Enumerate() {
-    m_backend.enumerate([this](HidBackendDevice *device, int index) { return HidCtlEnumerate(device, index); });
+    m_backend.enumerate(
+        [this](HidBackendDevice *device, int index) { return HidCtlEnumerate(device, index); });
 }
 
 void THidDataModule1::ReleaseController() {
@@ -106,8 +112,9 @@ bool THidDataModule1::HidCtlEnumerate(HidBackendDevice *device, int index) {
 
 void THidDataModule1::HidCtlDeviceUnplug(HidBackendDevice *device) {
     m_session.Memo2().append(QStringLiteral("In function \"HidCtlDeviceUnplug\""));
-    m_session.Memo2().append(QStringLiteral("--> VendorName = ") + device->manufacturer() + QStringLiteral("; ProductName = ") +
-                             device->product() + QStringLiteral("; SerialNumber = ") + device->serialNumber());
+    m_session.Memo2().append(QStringLiteral("--> VendorName = ") + device->manufacturer() +
+                             QStringLiteral("; ProductName = ") + device->product() +
+                             QStringLiteral("; SerialNumber = ") + device->serialNumber());
     if (m_device.attached() && m_device.HidDevice == device)
         emit attachedControllerUnplugged();
 }
@@ -136,7 +143,8 @@ void THidDataModule1::HidCtlDeviceData(HidBackendDevice *device, quint8 reportId
     if (m_device.Connected)
         m_device.HidDevice = device;
     m_resendTimer.stop();
-    const QByteArray snapshot(reinterpret_cast<const char *>(m_receiveBuffer.data()), int(m_receiveBuffer.size()));
+    const QByteArray snapshot(reinterpret_cast<const char *>(m_receiveBuffer.data()),
+                              int(m_receiveBuffer.size()));
     QMetaObject::invokeMethod(
         this, [this, snapshot] { emit WM_HID_REPLY(snapshot); }, Qt::QueuedConnection);
 }

@@ -46,7 +46,8 @@ public:
 
     // Builds the frame and writes it to the attached controller; true when it went out whole.
     // A complete write is remembered as LastCommand and starts TimerResendIfNoAnswer.
-    bool RunCommand(quint8 command, quint16 reg, quint8 offset, const CommandData &data, quint32 recordNumber);
+    bool RunCommand(quint8 command, quint16 reg, quint8 offset, const CommandData &data,
+                    quint32 recordNumber);
     bool ResendLastCommand();
 
     // Visits every plugged-in device with HidCtlEnumerate.

@@ -7,10 +7,13 @@
 ReplyIntake::ReplyIntake(Session &session, THidDataModule1 &module, QObject *parent)
     : QObject(parent), m_session(session), m_module(module) {
     connect(&module, &THidDataModule1::WM_HID_REPLY, this, &ReplyIntake::HandleReply);
-    connect(&module.TimerResendIfNoAnswer(), &QTimer::timeout, this, &ReplyIntake::TimerResendIfNoAnswerTimer);
+    connect(&module.TimerResendIfNoAnswer(), &QTimer::timeout, this,
+            &ReplyIntake::TimerResendIfNoAnswerTimer);
 }
 
-void ReplyIntake::setStateHandler(PrgState state, Handler handler) { m_stateHandlers[size_t(state)] = std::move(handler); }
+void ReplyIntake::setStateHandler(PrgState state, Handler handler) {
+    m_stateHandlers[size_t(state)] = std::move(handler);
+}
 
 void ReplyIntake::resetCounters() {
     m_errorCount = 0;
@@ -67,7 +70,8 @@ void ReplyIntake::HandleReply(const QByteArray &receiveBuffer) {
         handleErrorReply(b);
         return;
     }
-    m_session.LogEvent(QStringLiteral("SequentialOrvex2ErrorCount сброшен (значение было %1)").arg(m_errorCount));
+    m_session.LogEvent(
+        QStringLiteral("SequentialOrvex2ErrorCount сброшен (значение было %1)").arg(m_errorCount));
     m_errorCount = 0;
     if (!accept(b)) {
         // A reply that fits no rule counts as no reply: while an operation waits for one, the
@@ -79,7 +83,8 @@ void ReplyIntake::HandleReply(const QByteArray &receiveBuffer) {
     }
 
     const PrgState state = m_session.prgState();
-    if (m_reply.ReplyRegAddr == REC_COUNT_REG && (state == PSInit || state == PSClearMem || state == PSStartMeasure) &&
+    if (m_reply.ReplyRegAddr == REC_COUNT_REG &&
+        (state == PSInit || state == PSClearMem || state == PSStartMeasure) &&
         m_module.Orvex2HidDevice().attached() && m_recordCountHandler)
         m_recordCountHandler(m_reply);
 
@@ -127,7 +132,8 @@ bool ReplyIntake::accept(const ReceiveBufferBytes &b) {
     const quint8 function = b[1];
     const quint8 length = b[0];
 
-    if ((function == CMD_READ || function == CMD_WRITE || function == REPLY_NOT_READY) && length == expected) {
+    if ((function == CMD_READ || function == CMD_WRITE || function == REPLY_NOT_READY) &&
+        length == expected) {
         m_reply.ReplyRegAddr = reg;
         m_reply.ReplyOffset = b[5];
         m_reply.ReplyNotReady = function == REPLY_NOT_READY;
@@ -135,7 +141,8 @@ bool ReplyIntake::accept(const ReceiveBufferBytes &b) {
         m_reply.ReplyRegAddr = reg;
         if (b[6] != 1)
             logAndNote(QStringLiteral("Команда записи в прибор по адресу ") +
-                       QStringLiteral("%1").arg(reg, 2, 16, QLatin1Char('0')).toUpper() + QStringLiteral(" не выполнена!"));
+                       QStringLiteral("%1").arg(reg, 2, 16, QLatin1Char('0')).toUpper() +
+                       QStringLiteral(" не выполнена!"));
     } else {
         return false;
     }
@@ -143,7 +150,8 @@ bool ReplyIntake::accept(const ReceiveBufferBytes &b) {
     m_reply.function = function;
     m_reply.dataCount = n;
     m_reply.dataOffset = recordReg ? 10 : 6;
-    m_reply.recordNumber = recordReg ? quint32(b[6]) << 24 | quint32(b[7]) << 16 | quint32(b[8]) << 8 | b[9] : 0;
+    m_reply.recordNumber =
+        recordReg ? quint32(b[6]) << 24 | quint32(b[7]) << 16 | quint32(b[8]) << 8 | b[9] : 0;
     return true;
 }
 
@@ -160,5 +168,6 @@ void ReplyIntake::TimerResendIfNoAnswerTimer() {
     if (m_resendFailCount < ResendFailLimit)
         timer.start();
     else
-        m_session.prompter().showError(QStringLiteral("Ответ не получен. Ошибка при повторной посылке команды!"));
+        m_session.prompter().showError(
+            QStringLiteral("Ответ не получен. Ошибка при повторной посылке команды!"));
 }

@@ -23,9 +23,13 @@ QByteArray bytes(std::initializer_list<int> values) {
     return out;
 }
 
-QByteArray be16(quint16 v) { return bytes({v >> 8, v & 0xFF}); }
+QByteArray be16(quint16 v) {
+    return bytes({v >> 8, v & 0xFF});
+}
 
-QByteArray be32(quint32 v) { return be16(quint16(v >> 16)) + be16(quint16(v & 0xFFFF)); }
+QByteArray be32(quint32 v) {
+    return be16(quint16(v >> 16)) + be16(quint16(v & 0xFFFF));
+}
 
 } // namespace
 
@@ -36,7 +40,9 @@ VirtualOrvex2::VirtualOrvex2(VirtualScenario scenario, QObject *parent)
     m_uptime.start();
 }
 
-QDateTime VirtualOrvex2::clock() const { return m_now().addSecs(m_scenario.clockOffsetSeconds); }
+QDateTime VirtualOrvex2::clock() const {
+    return m_now().addSecs(m_scenario.clockOffsetSeconds);
+}
 
 QByteArray VirtualOrvex2::markerPacket(int packet) const {
     return m_markers.mid(packet * MarkerPacketSize, MarkerPacketSize);
@@ -142,7 +148,8 @@ QByteArray VirtualOrvex2::answerRead(const Request &r) {
     case M95KOS_SYS_REG_ADR:
         if (r.recordNumber < 1 || r.recordNumber > quint32(m_records.size()))
             return errorReply(ErrValue, r);
-        return reply(CMD_READ, r, RecordEncoder::Metadata(m_records[r.recordNumber - 1]), true, r.recordNumber);
+        return reply(CMD_READ, r, RecordEncoder::Metadata(m_records[r.recordNumber - 1]), true,
+                     r.recordNumber);
     case M95KOS_DAT_REG_ADR: {
         if (r.recordNumber < 1 || r.recordNumber > quint32(m_records.size()))
             return errorReply(ErrValue, r);
@@ -154,7 +161,8 @@ QByteArray VirtualOrvex2::answerRead(const Request &r) {
     case CURRDATA_SYS_REG_ADR:
         return answerCurrentMetadata(r);
     case CURRDATA_DAT_REG_ADR: {
-        const QByteArray group = m_currentReading ? RecordEncoder::Group(*m_currentReading, r.offset) : QByteArray();
+        const QByteArray group =
+            m_currentReading ? RecordEncoder::Group(*m_currentReading, r.offset) : QByteArray();
         if (group.isEmpty())
             return errorReply(m_currentReading ? ErrValue : ErrCannotExecute, r);
         return reply(CMD_READ, r, group, true, 0);
@@ -180,7 +188,8 @@ QByteArray VirtualOrvex2::answerCurrentMetadata(const Request &r) {
             m_currentReading.reset();
         }
         if (m_uptime.elapsed() - m_readingStarted < m_scenario.chainReadingMs)
-            return m_scenario.notReadyAsError8 ? errorReply(ErrChainBusy, r) : reply(REPLY_NOT_READY, r, {}, true, 0);
+            return m_scenario.notReadyAsError8 ? errorReply(ErrChainBusy, r)
+                                               : reply(REPLY_NOT_READY, r, {}, true, 0);
         VirtualRecord reading = m_scenario.chain;
         reading.time = RawDateTime::from(clock());
         for (int i = 0; i < reading.readings.size(); ++i)

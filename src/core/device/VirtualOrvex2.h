@@ -61,8 +61,8 @@ private:
     VirtualFault *activeFault(const Request &r, int requestNumber, bool refusing);
     static void applyFault(const VirtualFault &fault, const Request &r, QByteArray &reply);
 
-    static QByteArray reply(quint8 function, const Request &r, const QByteArray &data, bool withRecord = false,
-                            quint32 recordNumber = 0);
+    static QByteArray reply(quint8 function, const Request &r, const QByteArray &data,
+                            bool withRecord = false, quint32 recordNumber = 0);
     static QByteArray errorReply(quint8 code, const Request &r);
     static QByteArray writeAck(const Request &r);
 

@@ -24,10 +24,13 @@ double groundTemperature(double depth, int month) {
     return -1.2 - 9.0 * damping * std::cos(phase);
 }
 
-double roundTo(double value, double step) { return std::round(value / step) * step; }
+double roundTo(double value, double step) {
+    return std::round(value / step) * step;
+}
 
 // A chain record whose sensors sit at the position bytes given, each byte read by TkType.
-VirtualRecord chainRecord(quint16 tkNum, const QString &label, quint8 tkType, QList<int> positions, RawDateTime time) {
+VirtualRecord chainRecord(quint16 tkNum, const QString &label, quint8 tkType, QList<int> positions,
+                          RawDateTime time) {
     VirtualRecord r;
     r.tkNum = tkNum;
     r.label = label;
@@ -81,11 +84,13 @@ VirtualScenario VirtualScenario::Demo() {
     rejected.sensorCount = 0;
     s.records.append(rejected);
     // One sensor gave no value.
-    VirtualRecord gap = chainRecord(3, QStringLiteral("BH-3 NORTH"), 3, sequence(17), {2024, 3, 20, 14, 0, 0});
+    VirtualRecord gap =
+        chainRecord(3, QStringLiteral("BH-3 NORTH"), 3, sequence(17), {2024, 3, 20, 14, 0, 0});
     gap.readings[4].noValue = true;
     s.records.append(gap);
 
-    s.chain = chainRecord(101, QStringLiteral("КОСА-1"), 0, sequence(12), RawDateTime::from(QDateTime::currentDateTime()));
+    s.chain = chainRecord(101, QStringLiteral("КОСА-1"), 0, sequence(12),
+                          RawDateTime::from(QDateTime::currentDateTime()));
     s.markers = {QStringLiteral("ОПОРА 1"),  QStringLiteral("ОПОРА 2"),   QStringLiteral("МОСТ N3"),
                  QStringLiteral("SKV-7"),    QStringLiteral("ТК-2/15"),   QStringLiteral("КОТЕЛЬНАЯ"),
                  QStringLiteral("ПК 12+50"), QStringLiteral("BH-3 NORTH")};
@@ -101,7 +106,8 @@ class Reader {
 public:
     QString error;
 
-    int integer(const QJsonObject &o, const char *key, int fallback, const QString &where, qint64 min, qint64 max) {
+    int integer(const QJsonObject &o, const char *key, int fallback, const QString &where, qint64 min,
+                qint64 max) {
         const QJsonValue v = o.value(QLatin1StringView(key));
         if (v.isUndefined() || v.isNull())
             return fallback;
@@ -113,11 +119,15 @@ public:
             value = qint64(d);
         } else if (v.isString()) {
             const QString text = v.toString().trimmed();
-            value = text.startsWith(QLatin1StringView("0x"), Qt::CaseInsensitive) ? text.mid(2).toLongLong(&ok, 16)
-                                                                                   : text.toLongLong(&ok, 10);
+            value = text.startsWith(QLatin1StringView("0x"), Qt::CaseInsensitive)
+                        ? text.mid(2).toLongLong(&ok, 16)
+                        : text.toLongLong(&ok, 10);
         }
         if (!ok || value < min || value > max) {
-            fail(QStringLiteral("%1: \"%2\" must be an integer from %3 to %4").arg(where, QLatin1StringView(key)).arg(min).arg(max));
+            fail(QStringLiteral("%1: \"%2\" must be an integer from %3 to %4")
+                     .arg(where, QLatin1StringView(key))
+                     .arg(min)
+                     .arg(max));
             return fallback;
         }
         return int(value);
@@ -134,7 +144,8 @@ public:
     }
 
     RawDateTime dateTime(const QJsonValue &v, const QString &where) {
-        static const QRegularExpression pattern(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})[ T](\d{1,2}):(\d{1,2}):(\d{1,2})$)"));
+        static const QRegularExpression pattern(
+            QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})[ T](\d{1,2}):(\d{1,2}):(\d{1,2})$)"));
         const auto m = pattern.match(v.toString());
         if (!m.hasMatch()) {
             fail(where + QStringLiteral(": \"time\" must look like 2024-03-15 10:00:00"));
@@ -142,7 +153,8 @@ public:
         }
         RawDateTime t{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
                       m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()};
-        if (t.year < 2000 || t.year > 2255 || t.month > 255 || t.day > 255 || t.hour > 255 || t.minute > 255 || t.second > 255)
+        if (t.year < 2000 || t.year > 2255 || t.month > 255 || t.day > 255 || t.hour > 255 ||
+            t.minute > 255 || t.second > 255)
             fail(where + QStringLiteral(": the year must be 2000 to 2255 and every other part below 256"));
         return t;
     }
@@ -157,13 +169,16 @@ public:
             const double from = p.value(QLatin1StringView("from")).toDouble(-5.0);
             const double to = p.value(QLatin1StringView("to")).toDouble(0.0);
             for (int i = 0; i < count; ++i)
-                list.append({first + i * step, count > 1 ? from + (to - from) * i / (count - 1) : from, false});
+                list.append(
+                    {first + i * step, count > 1 ? from + (to - from) * i / (count - 1) : from, false});
         }
         const QJsonArray sensors = o.value(QLatin1StringView("sensors")).toArray();
         for (int i = 0; i < sensors.size(); ++i) {
             const QJsonArray pair = sensors[i].toArray();
             if (pair.size() != 2 || !pair[0].isDouble() || !(pair[1].isDouble() || pair[1].isNull())) {
-                fail(QStringLiteral("%1.sensors[%2]: expected [position, temperature or null]").arg(where).arg(i));
+                fail(QStringLiteral("%1.sensors[%2]: expected [position, temperature or null]")
+                         .arg(where)
+                         .arg(i));
                 continue;
             }
             list.append({pair[0].toInt(), pair[1].toDouble(), pair[1].isNull()});
@@ -181,13 +196,14 @@ public:
         r.tkNum = quint16(integer(o, "tkNum", 0, where, 0, 65535));
         r.label = text(o, "label", QString());
         r.time = o.contains(QLatin1StringView("time")) ? dateTime(o.value(QLatin1StringView("time")), where)
-                                                      : RawDateTime::from(QDateTime::currentDateTime());
+                                                       : RawDateTime::from(QDateTime::currentDateTime());
         r.readings = readings(o, where);
         r.sensorCount = integer(o, "sensorCount", -1, where, 0, 255);
         r.length = integer(o, "length", -1, where, 0, 0x7FFFFFFF);
         r.errCode = quint8(integer(o, "errCode", 0, where, 0, 255));
         if (r.logger && r.errCode == 0x52)
-            fail(where + QStringLiteral(": a logger's \"errCode\" cannot be 82 (0x52), that byte marks a chain record"));
+            fail(where + QStringLiteral(
+                             ": a logger's \"errCode\" cannot be 82 (0x52), that byte marks a chain record"));
         r.vcc = quint16(integer(o, "vcc", 0, where, 0, 65535));
         r.measPeriod = quint8(integer(o, "measPeriod", 0, where, 0, 255));
         r.measCount = quint16(integer(o, "measCount", 0, where, 0, 65535));
@@ -230,7 +246,9 @@ std::optional<VirtualScenario> VirtualScenario::fromJson(const QByteArray &json,
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (doc.isNull() || !doc.isObject()) {
-        *error = doc.isNull() ? QStringLiteral("not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString())
+        *error = doc.isNull() ? QStringLiteral("not valid JSON at offset %1: %2")
+                                    .arg(parseError.offset)
+                                    .arg(parseError.errorString())
                               : QStringLiteral("the scenario must be a JSON object");
         return std::nullopt;
     }
@@ -247,7 +265,8 @@ std::optional<VirtualScenario> VirtualScenario::fromJson(const QByteArray &json,
     s.manufacturer = in.text(usb, "manufacturer", s.manufacturer);
     s.product = in.text(usb, "product", s.product);
     s.serialString = in.text(usb, "serial", s.serialString);
-    s.outputReportLength = in.integer(usb, "outputReportLength", s.outputReportLength, QStringLiteral("usb"), 1, 1024);
+    s.outputReportLength =
+        in.integer(usb, "outputReportLength", s.outputReportLength, QStringLiteral("usb"), 1, 1024);
 
     const QJsonObject id = root.value(QLatin1StringView("identity")).toObject();
     const QString idWhere = QStringLiteral("identity");

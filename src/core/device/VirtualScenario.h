@@ -18,9 +18,9 @@ struct RawDateTime {
 };
 
 struct VirtualReading {
-    int position = 0;            // chain: position byte; logger: 16-bit distance value
-    double temperature = 0;      // degrees Celsius
-    bool noValue = false;        // chain: send a not-a-number pattern instead of a temperature
+    int position = 0;       // chain: position byte; logger: 16-bit distance value
+    double temperature = 0; // degrees Celsius
+    bool noValue = false;   // chain: send a not-a-number pattern instead of a temperature
 };
 
 struct VirtualRecord {

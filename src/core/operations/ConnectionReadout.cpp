@@ -6,8 +6,8 @@
 #include "device/Registers.h"
 #include "device/ReplyIntake.h"
 
-ConnectionReadout::ConnectionReadout(Session &session, THidDataModule1 &module, ReplyIntake &intake, IdentityPanel &panel,
-                                     QObject *parent)
+ConnectionReadout::ConnectionReadout(Session &session, THidDataModule1 &module, ReplyIntake &intake,
+                                     IdentityPanel &panel, QObject *parent)
     : QObject(parent), m_session(session), m_module(module), m_panel(panel) {
     intake.setStateHandler(PSInit, [this](const DeviceReply &r) { HandleReply(r); });
     intake.setRecordCountHandler([this](const DeviceReply &r) { RecordCountStep(r); });
@@ -22,27 +22,32 @@ void ConnectionReadout::HandleReply(const DeviceReply &reply) {
         dev.DevType = quint16(reply.dataBe(0, 2));
         if (dev.DevType == Orvex2DeviceType)
             m_panel.set(&T::LabelDevType, IdentityPanel::DeviceTypeText(dev.DevType));
-        sendNext(SERIAL_NUM_REG, QStringLiteral("Ошибка при посылке команды чтения серийного номера устройства"));
+        sendNext(SERIAL_NUM_REG,
+                 QStringLiteral("Ошибка при посылке команды чтения серийного номера устройства"));
         break;
     case SERIAL_NUM_REG:
         dev.DevSerialNum = quint16(reply.dataBe(0, 2));
         m_panel.set(&T::LabelDevSerialNum, IdentityPanel::SerialNumberText(dev.DevSerialNum));
-        sendNext(DEVICE_MODE_REG, QStringLiteral("Ошибка при посылке команды чтения текущего режима устройства"));
+        sendNext(DEVICE_MODE_REG,
+                 QStringLiteral("Ошибка при посылке команды чтения текущего режима устройства"));
         break;
     case DEVICE_MODE_REG:
         if (reply.dataByte(0) == 2 || reply.dataByte(0) == 3)
             dev.DevMode = reply.dataByte(0);
-        sendNext(HW_VERSION_REG, QStringLiteral("Ошибка при посылке команды чтения аппаратной версии устройства"));
+        sendNext(HW_VERSION_REG,
+                 QStringLiteral("Ошибка при посылке команды чтения аппаратной версии устройства"));
         break;
     case HW_VERSION_REG:
         dev.DevHwVersion = reply.dataByte(0);
         m_panel.set(&T::LabelDevHwVersion, IdentityPanel::HwVersionText(dev.DevHwVersion));
-        sendNext(SW_VERSION_REG, QStringLiteral("Ошибка при посылке команды чтения программной версии устройства"));
+        sendNext(SW_VERSION_REG,
+                 QStringLiteral("Ошибка при посылке команды чтения программной версии устройства"));
         break;
     case SW_VERSION_REG:
         dev.DevSwVersion = quint16(reply.dataBe(0, 2));
         m_panel.set(&T::LabelDevSwVersion, IdentityPanel::SwVersionText(dev.DevSwVersion));
-        sendNext(DEVICE_TIME_DATE_REG, QStringLiteral("Ошибка при посылке команды чтения времени и даты из устройства"));
+        sendNext(DEVICE_TIME_DATE_REG,
+                 QStringLiteral("Ошибка при посылке команды чтения времени и даты из устройства"));
         break;
     case DEVICE_TIME_DATE_REG:
         ClockCheck(reply);
@@ -70,8 +75,8 @@ void ConnectionReadout::ClockCheck(const DeviceReply &reply) {
     const int day = reply.dataByte(0), month = reply.dataByte(1), year = reply.dataByte(2) + 2000;
     const int hour = reply.dataByte(3), minute = reply.dataByte(4), second = reply.dataByte(5);
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    const QString text = two(day) + u'.' + two(month) + u'.' + QString::number(year) + u' ' + two(hour) + u':' +
-                         two(minute) + u':' + two(second);
+    const QString text = two(day) + u'.' + two(month) + u'.' + QString::number(year) + u' ' + two(hour) +
+                         u':' + two(minute) + u':' + two(second);
     m_panel.set(&IdentityPanel::Texts::LabelDevDateTime, QStringLiteral("Дата, время: ") + text);
     m_module.Orvex2HidDevice().DevDateTime = text;
 

@@ -4,8 +4,8 @@
 #include "device/VirtualBackend.h"
 
 DeviceLink::DeviceLink(Session &session, HidBackend &backend, QObject *parent)
-    : QObject(parent), m_module(session, backend), m_intake(session, m_module), m_connection(session, m_module, m_intake),
-      m_readout(session, m_module, m_intake, m_identity) {}
+    : QObject(parent), m_module(session, backend), m_intake(session, m_module),
+      m_connection(session, m_module, m_intake), m_readout(session, m_module, m_intake, m_identity) {}
 
 std::unique_ptr<HidBackend> CreateHidBackend(bool simulate, const QString &scenarioFile, QString *error) {
     if (!simulate)

@@ -2,7 +2,9 @@
 
 #include "device/Registers.h"
 
-IdentityPanel::IdentityPanel(QObject *parent) : QObject(parent) { reset(); }
+IdentityPanel::IdentityPanel(QObject *parent) : QObject(parent) {
+    reset();
+}
 
 void IdentityPanel::reset() {
     m_texts = Texts{};
@@ -25,17 +27,22 @@ void IdentityPanel::setDateTimeRed(bool red) {
 }
 
 QString IdentityPanel::DeviceTypeText(quint16 type) {
-    return QStringLiteral("Устройство: ") + (type == Orvex2DeviceType ? QStringLiteral("ОРВЕКС2") : QString());
+    return QStringLiteral("Устройство: ") +
+           (type == Orvex2DeviceType ? QStringLiteral("ОРВЕКС2") : QString());
 }
 
 QString IdentityPanel::SerialNumberText(quint16 serial) {
     return QStringLiteral("Серийный №: %1").arg(serial, 5, 10, QLatin1Char('0'));
 }
 
-QString IdentityPanel::HwVersionText(quint8 version) { return QStringLiteral("Аппаратная версия: %1").arg(version); }
+QString IdentityPanel::HwVersionText(quint8 version) {
+    return QStringLiteral("Аппаратная версия: %1").arg(version);
+}
 
 QString IdentityPanel::SwVersionText(quint16 version) {
     return QStringLiteral("Версия ПО: %1.%2").arg(version >> 8).arg(version & 0xFF, 2, 10, QLatin1Char('0'));
 }
 
-QString IdentityPanel::MeasCountText(quint32 count) { return QStringLiteral("Записей в памяти: %1").arg(count); }
+QString IdentityPanel::MeasCountText(quint32 count) {
+    return QStringLiteral("Записей в памяти: %1").arg(count);
+}
