@@ -163,39 +163,38 @@ private:
         m_pos = m_pos.mid(11);
     }
 
-    // The label runs from the prefix to the number marker: 10 characters when the marker follows
-    // them (the controller's labels), otherwise up to the last marker of the field.
     void parseIdentification() {
         const qsizetype t = m_pos.indexOf(u'\t');
         if (t < 0)
             drop(QStringLiteral("s1 (Copy(s1, 1, 9) <> \"метка:   \""));
-        const bool logger = m_pos.startsWith(LoggerPrefix);
-        if (logger || m_pos.startsWith(ChainPrefix)) {
-            const QString &prefix = logger ? LoggerPrefix : ChainPrefix;
-            const QString &marker = logger ? LoggerNumberMarker : ChainNumberMarker;
-            const QStringView field = QStringView(m_pos).left(t);
-            qsizetype q = prefix.size() + 10;
-            if (!field.mid(q).startsWith(marker))
-                q = field.lastIndexOf(marker);
-            const QString label =
-                q >= prefix.size() ? field.mid(prefix.size(), q - prefix.size()).toString() : QString();
-            if (q < prefix.size())
-                drop((logger ? QStringLiteral("Invalid chain number for logger: ")
-                             : QStringLiteral("Invalid chain number for chain: ")) +
-                     field.mid(prefix.size(), 10).toString());
-            const QStringView numberText = field.mid(q + marker.size());
-            std::optional<qint64> number = 0;
-            if (m_rec.TkType != 0)
-                number = toIntegerIn(numberText, 0, 0xFFFF);
-            if (!number)
-                drop((logger ? QStringLiteral("Invalid chain number for logger: ")
-                             : QStringLiteral("Invalid chain number for chain: ")) +
-                     label);
-            m_rec.RecordType = logger ? LoggerRecordType : ChainRecordType;
-            m_rec.LTkLabel = label;
-            m_rec.TkNum = quint16(*number);
-        }
+        const QStringView field = QStringView(m_pos).left(t);
+        const bool logger = field.startsWith(LoggerPrefix);
+        if (logger || field.startsWith(ChainPrefix))
+            takeIdentification(field, logger);
         m_pos = afterTrimmed(m_pos, t + 1);
+    }
+
+    // The label runs from the prefix to the number marker: ten characters when the marker follows
+    // them (the controller's labels, which may hold the marker's characters themselves), otherwise
+    // up to the field's last marker.
+    void takeIdentification(QStringView field, bool logger) {
+        const QString &prefix = logger ? LoggerPrefix : ChainPrefix;
+        const QString &marker = logger ? LoggerNumberMarker : ChainNumberMarker;
+        const QString error = logger ? QStringLiteral("Invalid chain number for logger: ")
+                                     : QStringLiteral("Invalid chain number for chain: ");
+        qsizetype q = prefix.size() + 10;
+        if (!field.mid(q).startsWith(marker))
+            q = field.lastIndexOf(marker);
+        if (q < prefix.size())
+            drop(error + field.mid(prefix.size(), 10).toString());
+        const QString label = field.mid(prefix.size(), q - prefix.size()).toString();
+        const auto number = m_rec.TkType == 0 ? std::optional<qint64>(0)
+                                              : toIntegerIn(field.mid(q + marker.size()), 0, 0xFFFF);
+        if (!number)
+            drop(error + label);
+        m_rec.RecordType = logger ? LoggerRecordType : ChainRecordType;
+        m_rec.LTkLabel = label;
+        m_rec.TkNum = quint16(*number);
     }
 
     void parseParameters() {
