@@ -180,6 +180,8 @@ void TestDataFile::blockChecks_data() {
                             << "10:05:x2" << QStringList{"s2 wrong aSecond val"};
     QTest::newRow("record number") << false << 0 << P << "N2\t"
                                    << "N2x\t" << QStringList{"s1 Tab symbol not found"};
+    QTest::newRow("256 blanks") << false << 0 << P << "N2\t"
+                                << "N2" + QString(256, u' ') + "\t" << QStringList{"s1 Tab symbol not found"};
     QTest::newRow("date format") << false << 0 << P << "15.03.2024"
                                  << "15/03/2024" << QStringList{"s1 wrong дата замера"};
     QTest::newRow("day") << false << 0 << P << "15.03.2024"

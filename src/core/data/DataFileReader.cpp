@@ -137,10 +137,12 @@ private:
         const qsizetype t = m_pos.indexOf(u'\t');
         const auto measNum =
             t < 0 ? std::nullopt : toIntegerIn(QStringView(m_pos).mid(1, t - 1).trimmed(), 0, 0xFFFFFFFFLL);
-        if (!measNum)
+        // The blanks after the number give TkType, 0 to 255.
+        const qsizetype blanks = t < 0 ? 0 : QStringView(m_pos).left(t).count(u' ');
+        if (!measNum || blanks > 255)
             drop(QStringLiteral("s1 Tab symbol not found"));
         m_rec.MeasNum = quint32(*measNum);
-        m_rec.TkType = quint8(QStringView(m_pos).left(t).count(u' '));
+        m_rec.TkType = quint8(blanks);
         m_pos = m_pos.mid(t + 1);
     }
 
