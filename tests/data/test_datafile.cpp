@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Fixtures;
 using Outcome = DataFileReadResult::Outcome;
@@ -490,6 +492,24 @@ void TestDataFile::saving() {
     state.FileOpened = true;
     QCOMPARE(SaveDataFileAccepted(saved, state, records, Identity, Comma, prompter), QString());
     QCOMPARE(prompter.lastText(), QStringLiteral("Данные не имеют юридической силы.\nСохранение запрещено"));
+
+    // A write that fails half-way (the file size limit stands in for a full disk): the file
+    // that was there stays as it was.
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const rlimit small{2000, old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+        QList<TOrvex2DataRec> many;
+        for (quint32 n = 1; n <= 100; ++n)
+            many.append(record(n, 0, 20));
+        const bool written = SaveDataFile(saved, many, Identity, Comma, prompter);
+        setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(!written);
+        QCOMPARE(prompter.lastText(), "Критическая ошибка при сохранении файла " + saved);
+        QCOMPARE(readLines(saved), QStringList{"old"});
+    }
 
     // A folder that cannot be made: the file is not created and the old one is untouched.
     writeLines(dir.filePath("plain"), {"x"});
