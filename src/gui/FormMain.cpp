@@ -3,6 +3,7 @@
 #include "ActionIcons.h"
 #include "ChainViews.h"
 #include "DataFileCommands.h"
+#include "ExcelExportCommand.h"
 #include "FormAbout.h"
 #include "FormPrgSettings.h"
 #include "HelpViewer.h"
@@ -98,6 +99,7 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
 
     FileCommands = new DataFileCommands(*this, m_session);
     StructuredData = new ChainViews(*this, m_session);
+    ExcelExport = new ExcelExportCommand(*this, m_session);
     FormHelp = new HelpViewer(this);
     connect(ActionHelpContents, &QAction::triggered, this, &TFormMain::ActionHelpContentsExecute);
     auto *contextHelp = new QAction(this);

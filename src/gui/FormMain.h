@@ -24,6 +24,7 @@ class TFormAbout;
 class HelpViewer;
 class DataFileCommands;
 class ChainViews;
+class ExcelExportCommand;
 class TFormPrgSettings;
 
 // The main window: menus, toolbar, the identity panel, the command panel and the data pages.
@@ -81,6 +82,7 @@ public:
     HelpViewer *FormHelp;
     DataFileCommands *FileCommands;
     ChainViews *StructuredData;
+    ExcelExportCommand *ExcelExport;
 
     void ActionPrgSettingsExecute();
     void ActionAboutExecute();

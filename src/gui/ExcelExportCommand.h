@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+struct ExportSource;
+class Session;
+class TFormMain;
+
+// "Экспорт в Excel": checks there is something to write, asks for the workbook's name and writes
+// the page in front.
+class ExcelExportCommand : public QObject {
+    Q_OBJECT
+public:
+    ExcelExportCommand(TFormMain &window, Session &session);
+
+    void ExportToExcel();
+    // The export once the save dialog was accepted with the given name.
+    void ExportToExcelAccept(const QString &chosenName);
+
+private:
+    ExportSource source() const;
+
+    TFormMain &m_window;
+    Session &m_session;
+};
