@@ -287,6 +287,7 @@ private:
 
     void parseReadings() {
         m_rec.SensorData.clear();
+        m_rec.SensorData.reserve(m_rec.SensorCount);
         qsizetype ip = 0, iv = 0;
         while (m_pos.size() - ip >= 2 && m_val.size() - iv >= 2) {
             const auto readSoFar = [this] {

@@ -2,8 +2,7 @@
 
 #include "util/DateTimeText.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 namespace {
 
@@ -216,10 +215,12 @@ QString MeasurementStore::ValueText(float value) {
 
 double MeasurementStore::StoredValue(float value) {
     // The value is kept as its 15-digit text reads, not as the wider exact single: 21.3 is kept
-    // as 21.2999992370605. Formatted with the C library, which is quicker than a QString here.
+    // as 21.2999992370605. The C++ conversions are much quicker than a QString here.
     char text[32];
-    std::snprintf(text, sizeof text, "%.15g", double(value));
-    return std::strtod(text, nullptr);
+    const auto written = std::to_chars(text, text + sizeof text, double(value), std::chars_format::general, 15);
+    double stored = 0;
+    std::from_chars(text, written.ptr, stored);
+    return stored;
 }
 
 QString MeasurementStore::MeasTimeText(const QDateTime &time, const FormatSettings &fs) {
