@@ -4,6 +4,7 @@
 #include "ChainViews.h"
 #include "DataFileCommands.h"
 #include "ExcelExportCommand.h"
+#include "GridInteraction.h"
 #include "FormAbout.h"
 #include "FormPrgSettings.h"
 #include "HelpViewer.h"
@@ -51,6 +52,10 @@ QLabel *boldLabel(QWidget *parent) {
 QTableView *dataGrid(const QString &name, QWidget *parent) {
     auto *grid = new QTableView(parent);
     grid->setObjectName(name);
+    // The grids' designed column widths suit a compact type.
+    QFont compact = grid->font();
+    compact.setPointSizeF(std::max(7.0, compact.pointSizeF() - 1.0));
+    grid->setFont(compact);
     grid->verticalHeader()->setDefaultSectionSize(18);
     return grid;
 }
@@ -100,6 +105,13 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     FileCommands = new DataFileCommands(*this, m_session);
     StructuredData = new ChainViews(*this, m_session);
     ExcelExport = new ExcelExportCommand(*this, m_session);
+    Grids = new GridInteraction(this, CheckBoxAutoscroll);
+    for (QTableView *grid : {StringGridRawData, StringGridMeasData, StringGridCurrentData})
+        Grids->addCopyGrid(grid);
+    connect(&m_session.data(), &MeasurementData::memoryRecordAdded, this,
+            [this](int rows) { Grids->HandleAutoscroll(StringGridRawData, rows); });
+    connect(&m_session.data(), &MeasurementData::currentRecordAdded, this,
+            [this](int rows) { Grids->HandleAutoscroll(StringGridCurrentData, rows); });
     FormHelp = new HelpViewer(this);
     connect(ActionHelpContents, &QAction::triggered, this, &TFormMain::ActionHelpContentsExecute);
     auto *contextHelp = new QAction(this);

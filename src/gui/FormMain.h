@@ -25,6 +25,7 @@ class HelpViewer;
 class DataFileCommands;
 class ChainViews;
 class ExcelExportCommand;
+class GridInteraction;
 class TFormPrgSettings;
 
 // The main window: menus, toolbar, the identity panel, the command panel and the data pages.
@@ -83,6 +84,7 @@ public:
     DataFileCommands *FileCommands;
     ChainViews *StructuredData;
     ExcelExportCommand *ExcelExport;
+    GridInteraction *Grids;
 
     void ActionPrgSettingsExecute();
     void ActionAboutExecute();

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QPainter>
 
-GridCellDelegate::GridCellDelegate(QObject *parent, HighlightRule highlight)
-    : QStyledItemDelegate(parent), m_highlight(std::move(highlight)) {}
+GridCellDelegate::GridCellDelegate(QObject *parent, CellRule fixed, CellRule highlight)
+    : QStyledItemDelegate(parent), m_fixed(std::move(fixed)), m_highlight(std::move(highlight)) {}
+
+bool GridCellDelegate::StringGridFixedCell(const QModelIndex &index) {
+    return index.data(StringGridModel::FixedCellRole).toBool();
+}
 
 void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
@@ -17,7 +21,7 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                           index.data().toString());
         return;
     }
-    if (index.data(StringGridModel::FixedCellRole).toBool()) {
+    if (m_fixed && m_fixed(index)) {
         painter->fillRect(option.rect, QApplication::palette().color(QPalette::Button));
         painter->setPen(QApplication::palette().color(QPalette::ButtonText));
         painter->drawText(option.rect.adjusted(2, 2, -1, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,

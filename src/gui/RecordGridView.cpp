@@ -1,5 +1,6 @@
 #include "RecordGridView.h"
 
+#include "GridCellDelegate.h"
 #include "data/RecordGridModel.h"
 
 #include <QHeaderView>
@@ -20,6 +21,7 @@ void BindRecordGrid(QTableView *view, RecordGridModel *model) {
     view->verticalHeader()->setVisible(false);
     view->verticalHeader()->setDefaultSectionSize(model->defaultRowHeight());
     view->setWordWrap(false);
+    view->setItemDelegate(new GridCellDelegate(view, GridCellDelegate::RecordGridFixedCell));
     applyColumnWidths(view, model);
     QObject::connect(model, &QAbstractItemModel::columnsInserted, view,
                      [view, model] { applyColumnWidths(view, model); });

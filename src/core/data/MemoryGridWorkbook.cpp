@@ -1,9 +1,7 @@
 #include "MemoryGridWorkbook.h"
 
+#include "ExcelExport.h"
 #include "Translit.h"
-#include "util/DateTimeText.h"
-
-#include <QDateTime>
 
 namespace {
 
@@ -30,29 +28,12 @@ MemoryGridWorkbook MemoryGridWorkbook::build(TBiffWriter &writer, const QStringL
     return result;
 }
 
-bool ExportMemoryGridToExcel(const QString &fileName, const QStringList &identity,
-                             const RecordGridModel &grid, Prompter &prompter, DiagnosticList &memo2,
-                             const FormatSettings &fs) {
-    const auto now = [&fs] {
-        return FormatDateTimePattern(QStringLiteral("hh:nn:ss"), QDateTime::currentDateTime(), fs);
-    };
-    TBiffWriter writer;
-    writer.BeginSheet();
-    writer.setFileName(fileName);
-    const MemoryGridWorkbook built = MemoryGridWorkbook::build(writer, identity, grid);
-    if (!writer.SaveSheet()) {
-        memo2.append(now() + QStringLiteral(" > Файл ") + fileName +
-                     QStringLiteral(" занят другим приложением"));
-        prompter.showError(QStringLiteral("Файл ") + fileName + QStringLiteral(" занят другим приложением!"));
-        return false;
-    }
-    memo2.append(now() + QStringLiteral(" > Файл ") + fileName + QStringLiteral(" сохранен"));
-    if (built.cellsLeftOut > 0)
-        prompter.show(
-            QStringLiteral("Лист Excel вмещает 65535 строк и 256 столбцов: часть таблицы (ячеек: %1) "
-                           "не записана в файл ")
-                    .arg(built.cellsLeftOut) +
-                fileName,
-            Prompter::Icon::Warning);
-    return true;
+bool ExportMemoryGridToExcel(const QString &fileName, const QStringList &identity, const RecordGridModel &grid,
+                             Prompter &prompter, DiagnosticList &memo2, const FormatSettings &fs) {
+    ExportSource source;
+    source.page = ExportSource::Page::RawData;
+    source.memoryRecordsEmpty = false;
+    source.memoryGrid = &grid;
+    source.identity = identity;
+    return ExportToExcel(fileName, source, prompter, memo2, fs);
 }

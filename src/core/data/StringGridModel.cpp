@@ -88,13 +88,3 @@ void StringGridModel::setColWidth(int col, int width) {
     m_widths[col] = width;
     emit layoutSettingsChanged();
 }
-
-QString StringGridModel::copyText(int left, int top, int right, int bottom) const {
-    QString text;
-    for (int r = top; r <= bottom; ++r) {
-        for (int c = left; c <= right; ++c)
-            text += cell(c, r) + u'\t';
-        text += QStringLiteral("\r\n");
-    }
-    return text;
-}

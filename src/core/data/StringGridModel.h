@@ -43,10 +43,6 @@ public:
     int ColWidth(int col) const;
     void setColWidth(int col, int width);
 
-    // The texts of the rectangle (columns left..right, rows top..bottom), every cell followed by a
-    // tab and every row by CR LF: what "Копировать" puts on the clipboard.
-    QString copyText(int left, int top, int right, int bottom) const;
-
 signals:
     void layoutSettingsChanged();
 
