@@ -1,0 +1,171 @@
+#include "DownloadCommand.h"
+
+#include "app/AppPaths.h"
+#include "app/Session.h"
+#include "data/DataFileWriter.h"
+#include "operations/DeviceLink.h"
+#include "operations/DeviceOperations.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+// Gives up when the controller has not moved on for this long (it keeps being asked meanwhile).
+constexpr int SilenceTimeoutMs = 15000;
+
+const QString Synopsis = QStringLiteral("download [--simulate[=ФАЙЛ]] -o ФАЙЛ.ox2");
+
+// Answers every box at once: questions with Yes, so a file that exists is replaced. Errors and
+// warnings are handed on, since each of them ends the command.
+class CliPrompter : public Prompter {
+public:
+    std::function<void(const QString &)> onMessage;
+    Button ask(const QString &, const QString &text, Icon icon, Buttons buttons) override {
+        if (icon != Icon::Question && onMessage)
+            onMessage(text);
+        return buttons.testFlag(Yes) ? Yes : Ok;
+    }
+};
+
+struct Options {
+    bool simulate = false;
+    QString scenario;
+    QString output;
+};
+
+bool parseOptions(const QStringList &args, Options *o, QTextStream &err) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1StringView("--simulate")) {
+            o->simulate = true;
+        } else if (arg.startsWith(QLatin1StringView("--simulate="))) {
+            o->simulate = true;
+            o->scenario = arg.mid(int(qstrlen("--simulate=")));
+        } else if (arg == QLatin1StringView("-o") && i + 1 < args.size()) {
+            o->output = args[++i];
+        } else {
+            err << "download: unknown option " << arg << '\n';
+            return false;
+        }
+    }
+    if (o->output.isEmpty()) {
+        err << "usage: orvex2-cli " << Synopsis << '\n';
+        return false;
+    }
+    return true;
+}
+
+// Runs the event loop until done() is called or the controller stays silent too long; answers the
+// text of the first message shown meanwhile, or why it gave up (empty when all went well).
+class Wait {
+public:
+    explicit Wait(CliPrompter &prompter) {
+        prompter.onMessage = [this](const QString &text) { fail(text); };
+        m_silence.setSingleShot(true);
+        m_silence.setInterval(SilenceTimeoutMs);
+        QObject::connect(&m_silence, &QTimer::timeout, [this] { fail(QStringLiteral("Ответ не получен.")); });
+    }
+    void alive() { m_silence.start(); }
+    void done() { m_loop.exit(0); }
+    void fail(const QString &text) {
+        if (m_failure.isEmpty())
+            m_failure = text;
+        m_loop.exit(1);
+    }
+    const QString &failure() const { return m_failure; }
+    QString run() {
+        alive();
+        m_loop.exec();
+        m_silence.stop();
+        return m_failure;
+    }
+
+private:
+    QEventLoop m_loop;
+    QTimer m_silence;
+    QString m_failure;
+};
+
+} // namespace
+
+int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+    Options options;
+    if (!parseOptions(args, &options, err))
+        return ExitUsage;
+    QString error;
+    const std::unique_ptr<HidBackend> backend = CreateHidBackend(options.simulate, options.scenario, &error);
+    if (!backend) {
+        err << error << '\n';
+        return ExitUsage;
+    }
+    CliPrompter prompter;
+    const AppPaths paths =
+        AppPaths::resolve(QCoreApplication::applicationFilePath(), SpecialFolders::fromStandardPaths());
+    Session session(paths, FormatSettings::fromSystem(), prompter);
+    DeviceLink link(session, *backend);
+    DeviceOperations ops(session, link);
+    Wait wait(prompter);
+
+    // The identity readout.
+    QObject::connect(&session, &Session::prgStateChanged, [&](PrgState state) {
+        if (state == PSConnected)
+            wait.done();
+    });
+    link.start();
+    if (!link.module().Orvex2HidDevice().attached()) {
+        err << "no controller found\n";
+        return ExitFailed;
+    }
+    QString failure = wait.run();
+    QObject::disconnect(&session, &Session::prgStateChanged, nullptr, nullptr);
+    if (!failure.isEmpty()) {
+        err << failure << '\n';
+        return ExitFailed;
+    }
+    const quint32 count = link.module().Orvex2HidDevice().DevMeasCount;
+    err << link.identity().texts().LabelDevSerialNum << ", " << link.identity().texts().LabelDevMeasCount << '\n';
+
+    // The download, one progress line per record asked for.
+    QString shown;
+    QObject::connect(&ops.progress(), &OperationProgress::changed, [&] {
+        if (ops.progress().LabelExecution() != shown) {
+            shown = ops.progress().LabelExecution();
+            err << shown << (ops.download().running() ? QStringLiteral(" из %1").arg(count) : QString()) << '\n';
+            err.flush();
+        }
+        wait.alive();
+    });
+    MemoryDownload::Outcome outcome = MemoryDownload::Outcome::Interrupted;
+    QObject::connect(&ops.download(), &MemoryDownload::finished, [&](MemoryDownload::Outcome o) {
+        outcome = o;
+        wait.done();
+    });
+    ops.download().ActionDownloadDataExecute();
+    if (!ops.download().running()) {
+        err << wait.failure() << '\n';
+        return ExitFailed;
+    }
+    failure = wait.run();
+    if (!failure.isEmpty() || outcome != MemoryDownload::Outcome::Completed) {
+        err << (failure.isEmpty() ? ops.progress().JvLabelProgressStatus() : failure) << '\n';
+        return ExitFailed;
+    }
+
+    const QList<TOrvex2DataRec> &records = session.data().MemoryRecords();
+    const qsizetype rejected = qsizetype(count) - records.size();
+    if (rejected > 0)
+        err << rejected << " record(s) rejected as unreadable, see the event log\n";
+    if (!SaveDataFile(options.output, records, session.queries().deviceIdentity(), session.formatSettings(),
+                      prompter)) {
+        err << wait.failure() << '\n';
+        return ExitFailed;
+    }
+    out << records.size() << " records saved to " << options.output << '\n';
+    return ExitOk;
+}
