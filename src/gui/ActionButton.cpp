@@ -1,0 +1,14 @@
+#include "ActionButton.h"
+
+#include <QAction>
+#include <QPushButton>
+
+QPushButton *ActionButton(QAction *action, QWidget *parent) {
+    auto *button = new QPushButton(action->text(), parent);
+    button->setToolTip(action->toolTip());
+    button->setEnabled(action->isEnabled());
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
+    QObject::connect(action, &QAction::changed, button, [button, action] { button->setText(action->text()); });
+    return button;
+}

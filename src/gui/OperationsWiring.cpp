@@ -1,0 +1,65 @@
+#include "OperationsWiring.h"
+
+#include "FormMain.h"
+#include "FormMarkers.h"
+#include "operations/DeviceOperations.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+
+OperationsWiring::OperationsWiring(TFormMain &window, DeviceOperations &operations)
+    : m_window(window), m_ops(operations) {
+    FormMarkers = new TFormMarkers(operations.markers(), window.session().prompter(), window.ActionReadMarkers,
+                                   window.ActionWriteMarkers, &window);
+    bindActions();
+    OperationProgress &progress = operations.progress();
+    connect(&progress, &OperationProgress::changed, this, &OperationsWiring::showProgress);
+    connect(&progress, &OperationProgress::repaintRequested, window.GroupBoxProgress, qOverload<>(&QWidget::repaint));
+    connect(&progress, &OperationProgress::pageRequested, this,
+            [this](Session::DataPage page) { showPage(int(page)); });
+}
+
+void OperationsWiring::bindActions() {
+    MemoryDownload *download = &m_ops.download();
+    ChainPolling *polling = &m_ops.polling();
+    ControllerCommands *commands = &m_ops.commands();
+    MarkerExchange *markers = &m_ops.markers();
+    const auto bind = [this](QAction *action, auto *target, auto handler) {
+        connect(action, &QAction::triggered, target, handler);
+    };
+    bind(m_window.ActionDownloadData, download, &MemoryDownload::ActionDownloadDataExecute);
+    bind(m_window.ActionCancelDataLoading, download, &MemoryDownload::ActionCancelDataLoadingExecute);
+    bind(m_window.ActionStartChainPolling, polling, &ChainPolling::ActionStartChainPollingExecute);
+    bind(m_window.ActionStopChainPolling, polling, &ChainPolling::ActionStopChainPollingExecute);
+    bind(m_window.ActionPcTimeSync, commands, &ControllerCommands::ActionPcTimeSyncExecute);
+    bind(m_window.ActionStartMeas, commands, &ControllerCommands::ActionStartMeasExecute);
+    bind(m_window.ActionClearDeviceData, commands, &ControllerCommands::ActionClearDeviceDataExecute);
+    bind(m_window.ActionReadMarkers, markers, &MarkerExchange::ActionReadMarkersExecute);
+    bind(m_window.ActionWriteMarkers, markers, &MarkerExchange::ActionWriteMarkersExecute);
+    bind(m_window.ActionShowMarkers, this, &OperationsWiring::ActionShowMarkersExecute);
+}
+
+void OperationsWiring::ActionShowMarkersExecute() {
+    m_ops.markers().ActionReadMarkersExecute();
+    FormMarkers->show();
+    FormMarkers->raise();
+    FormMarkers->activateWindow();
+}
+
+void OperationsWiring::showProgress() {
+    const OperationProgress &p = m_ops.progress();
+    QProgressBar *bar = m_window.ProgressBarExec;
+    bar->setRange(p.bar().minimum, p.bar().maximum);
+    bar->setValue(p.bar().position);
+    bar->setVisible(p.bar().visible);
+    m_window.LabelExecution->setText(p.LabelExecution());
+    m_window.JvLabelProgressStatus->setText(p.JvLabelProgressStatus());
+}
+
+void OperationsWiring::showPage(int page) {
+    QWidget *const pages[] = {m_window.TabSheetRawData, m_window.TabSheetStructuredData, m_window.TabSheetCurrentData};
+    m_window.PageControlData->setCurrentWidget(pages[page]);
+}
