@@ -40,7 +40,9 @@ private slots:
     void faultsOnTheWay_data();
     void faultsOnTheWay();
     void cancelDuringGroup2OfRecord7();
-    void unplugKeepsWhatArrived();
+    void interruptionKeepsWhatArrived_data();
+    void interruptionKeepsWhatArrived();
+    void chainSelectedDuringDownload();
     void refusals_data();
     void refusals();
 };
@@ -190,24 +192,70 @@ void TestMemoryDownload::cancelDuringGroup2OfRecord7() {
     QCOMPARE(f.controller->requestCount(), requests);
 }
 
-void TestMemoryDownload::unplugKeepsWhatArrived() {
-    // Request 20 is the metadata of record 5: it is taken, not answered, and the device leaves.
+void TestMemoryDownload::interruptionKeepsWhatArrived_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("finalState");
+    QTest::addColumn<QString>("box");
+
+    // Request 20 is the metadata of record 5.
+    QTest::newRow("unplugged") << int(VirtualFault::Kind::Unplug) << 1 << int(PSNotConnected)
+                               << QStringLiteral("Прибор отключен, выполнение команды прервано.");
+    QTest::newRow("ten error replies in a row")
+        << int(VirtualFault::Kind::Error) << 10 << int(PSConnected)
+        << QStringLiteral("Прибор вернул код ошибки 4, выполнение команды прервано.");
+}
+
+void TestMemoryDownload::interruptionKeepsWhatArrived() {
+    QFETCH(int, kind);
+    QFETCH(int, count);
+    QFETCH(int, finalState);
+    QFETCH(QString, box);
     VirtualScenario s = memoryOf(8, 12);
-    s.faults.append(VirtualFault{VirtualFault::Kind::Unplug, 20, 1, -1});
+    s.faults.append(VirtualFault{VirtualFault::Kind(kind), 20, count, -1});
     OpsFixture f;
     QVERIFY(f.connect(s));
     f.ops.download().ActionDownloadDataExecute();
-    QTRY_COMPARE(f.session.prgState(), PSNotConnected);
+    QTRY_VERIFY(!f.ops.download().running());
+    QTRY_COMPARE(int(f.session.prgState()), finalState);
 
     QVERIFY(!f.session.store()->isConnected());
     QCOMPARE(f.memory().size(), 4);
     QCOMPARE(storedRecords(f.session), qint64(4));
     QCOMPARE(f.session.data().memoryGrid().gridRecords(), 4);
-    QVERIFY(!f.ops.download().running());
     QCOMPARE(f.progress().LabelExecution(), QStringLiteral("Принято записей 4"));
     QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Приём данных прерван"));
-    QVERIFY(f.shownTexts().contains(QStringLiteral("Прибор отключен, выполнение команды прервано.")));
+    QVERIFY(!f.progress().bar().visible);
+    QVERIFY2(f.shownTexts().contains(box), qPrintable(f.shownTexts().join(u'|')));
     QVERIFY(!f.session.isActionEnabled(ActionId::ActionCancelDataLoading));
+}
+
+// Selecting a chain rebuilds its table and returns the program to PSConnected: the download ends
+// there, with what it has, instead of waiting for replies that reach no branch.
+void TestMemoryDownload::chainSelectedDuringDownload() {
+    OpsFixture f(300);
+    VirtualScenario s = memoryOf(6, 12);
+    s.faults.append(VirtualFault{VirtualFault::Kind::Drop, 8 + 18 + 3 + 1, 1, -1}); // record 2 of the second run
+    QVERIFY(f.connect(s));
+    f.ops.download().ActionDownloadDataExecute();
+    QVERIFY(f.waitIdle());
+    f.ops.download().ActionDownloadDataExecute();
+    QTRY_COMPARE(f.controller->requestCount(), 8 + 18 + 3 + 1);
+
+    f.session.chains().StringGridChainsSelectCell(2);
+    QCOMPARE(f.session.prgState(), PSConnected);
+    QVERIFY(!f.ops.download().running());
+    QVERIFY(!f.progress().bar().visible);
+    QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Приём данных прерван"));
+    QCOMPARE(f.progress().LabelExecution(), QStringLiteral("Принято записей 1"));
+    QVERIFY(f.session.isActionEnabled(ActionId::ActionDownloadData));
+    // The resent request's reply reaches no branch; a new download starts cleanly.
+    QTest::qWait(400);
+    QCOMPARE(f.memory().size(), 7);
+    f.ops.download().ActionDownloadDataExecute();
+    QVERIFY(f.waitIdle());
+    QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Приём данных завершён"));
+    QCOMPARE(f.memory().size(), 13);
 }
 
 void TestMemoryDownload::refusals_data() {
