@@ -74,7 +74,8 @@ int main(int argc, char *argv[]) {
     // The moment each record reached the grid and the store.
     QList<qint64> recordDoneNs;
     QElapsedTimer timer;
-    QObject::connect(&session.data(), &MeasurementData::memoryRecordAdded, [&] { recordDoneNs.append(timer.nsecsElapsed()); });
+    QObject::connect(&session.data(), &MeasurementData::memoryRecordAdded,
+                     [&] { recordDoneNs.append(timer.nsecsElapsed()); });
     QObject::connect(&ops.download(), &MemoryDownload::finished, &loop, [&] { loop.quit(); });
 
     const int requestsBefore = controller->requestCount();
@@ -89,7 +90,8 @@ int main(int argc, char *argv[]) {
     const int roundTrips = controller->requestCount() - requestsBefore;
 
     const double firstMs = double(recordDoneNs[Window - 1]) / 1e6 / Window;
-    const double lastMs = double(recordDoneNs[Records - 1] - recordDoneNs[Records - Window - 1]) / 1e6 / Window;
+    const double lastMs =
+        double(recordDoneNs[Records - 1] - recordDoneNs[Records - Window - 1]) / 1e6 / Window;
     std::printf("BENCH download_roundtrip %.2f us target <= 50\n", double(totalNs) / 1000.0 / roundTrips);
     std::printf("BENCH download_total_250x166 %.1f ms target <= %d\n", double(totalNs) / 1e6,
                 roundTrips * 50 / 1000);

@@ -129,14 +129,16 @@ int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &e
         return ExitFailed;
     }
     const quint32 count = link.module().Orvex2HidDevice().DevMeasCount;
-    err << link.identity().texts().LabelDevSerialNum << ", " << link.identity().texts().LabelDevMeasCount << '\n';
+    err << link.identity().texts().LabelDevSerialNum << ", " << link.identity().texts().LabelDevMeasCount
+        << '\n';
 
     // The download, one progress line per record asked for.
     QString shown;
     QObject::connect(&ops.progress(), &OperationProgress::changed, [&] {
         if (ops.progress().LabelExecution() != shown) {
             shown = ops.progress().LabelExecution();
-            err << shown << (ops.download().running() ? QStringLiteral(" из %1").arg(count) : QString()) << '\n';
+            err << shown << (ops.download().running() ? QStringLiteral(" из %1").arg(count) : QString())
+                << '\n';
             err.flush();
         }
         wait.alive();

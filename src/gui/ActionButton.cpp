@@ -9,6 +9,7 @@ QPushButton *ActionButton(QAction *action, QWidget *parent) {
     button->setEnabled(action->isEnabled());
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
-    QObject::connect(action, &QAction::changed, button, [button, action] { button->setText(action->text()); });
+    QObject::connect(action, &QAction::changed, button,
+                     [button, action] { button->setText(action->text()); });
     return button;
 }

@@ -1,9 +1,9 @@
 #include "FormMarkers.h"
 
 #include "ActionButton.h"
+#include "app/Prompter.h"
 #include "operations/MarkerExchange.h"
 #include "operations/MarkerText.h"
-#include "app/Prompter.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -51,8 +51,8 @@ public:
 
 } // namespace
 
-TFormMarkers::TFormMarkers(MarkerExchange &markers, Prompter &prompter, QAction *readMarkers, QAction *writeMarkers,
-                           QWidget *parent)
+TFormMarkers::TFormMarkers(MarkerExchange &markers, Prompter &prompter, QAction *readMarkers,
+                           QAction *writeMarkers, QWidget *parent)
     : QWidget(parent, Qt::Window), m_markers(markers), m_prompter(prompter) {
     setWindowTitle(QStringLiteral("Маркеры объектов"));
 
@@ -83,7 +83,8 @@ TFormMarkers::TFormMarkers(MarkerExchange &markers, Prompter &prompter, QAction 
     ButtonLoadMarkersFromFile = new QPushButton(QStringLiteral("Считать маркеры из файла"), this);
 
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {ButtonReadMarkers, ButtonWriteMarkers, ButtonSaveMarkersToFile, ButtonLoadMarkersFromFile})
+    for (QPushButton *b :
+         {ButtonReadMarkers, ButtonWriteMarkers, ButtonSaveMarkersToFile, ButtonLoadMarkersFromFile})
         buttons->addWidget(b);
     buttons->addStretch(1);
     auto *layout = new QHBoxLayout(this);
@@ -92,8 +93,10 @@ TFormMarkers::TFormMarkers(MarkerExchange &markers, Prompter &prompter, QAction 
 
     askSaveFileName = [this] { return QFileDialog::getSaveFileName(this); };
     askOpenFileName = [this] { return QFileDialog::getOpenFileName(this); };
-    connect(ButtonSaveMarkersToFile, &QPushButton::clicked, this, &TFormMarkers::ButtonSaveMarkersToFileClick);
-    connect(ButtonLoadMarkersFromFile, &QPushButton::clicked, this, &TFormMarkers::ButtonLoadMarkersFromFileClick);
+    connect(ButtonSaveMarkersToFile, &QPushButton::clicked, this,
+            &TFormMarkers::ButtonSaveMarkersToFileClick);
+    connect(ButtonLoadMarkersFromFile, &QPushButton::clicked, this,
+            &TFormMarkers::ButtonLoadMarkersFromFileClick);
     connect(StringGridMarkers, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (item->column() == 1)
             StringGridMarkersSetEditText(item->row(), item->text());
@@ -111,7 +114,9 @@ void TFormMarkers::showTexts() {
     }
 }
 
-void TFormMarkers::StringGridMarkersSetEditText(int row, const QString &text) { m_markers.setText(row, text); }
+void TFormMarkers::StringGridMarkersSetEditText(int row, const QString &text) {
+    m_markers.setText(row, text);
+}
 
 void TFormMarkers::ButtonSaveMarkersToFileClick() {
     const QString name = askSaveFileName();

@@ -12,12 +12,13 @@
 
 OperationsWiring::OperationsWiring(TFormMain &window, DeviceOperations &operations)
     : m_window(window), m_ops(operations) {
-    FormMarkers = new TFormMarkers(operations.markers(), window.session().prompter(), window.ActionReadMarkers,
-                                   window.ActionWriteMarkers, &window);
+    FormMarkers = new TFormMarkers(operations.markers(), window.session().prompter(),
+                                   window.ActionReadMarkers, window.ActionWriteMarkers, &window);
     bindActions();
     OperationProgress &progress = operations.progress();
     connect(&progress, &OperationProgress::changed, this, &OperationsWiring::showProgress);
-    connect(&progress, &OperationProgress::repaintRequested, window.GroupBoxProgress, qOverload<>(&QWidget::repaint));
+    connect(&progress, &OperationProgress::repaintRequested, window.GroupBoxProgress,
+            qOverload<>(&QWidget::repaint));
     connect(&progress, &OperationProgress::pageRequested, this,
             [this](Session::DataPage page) { showPage(int(page)); });
 }
@@ -60,6 +61,7 @@ void OperationsWiring::showProgress() {
 }
 
 void OperationsWiring::showPage(int page) {
-    QWidget *const pages[] = {m_window.TabSheetRawData, m_window.TabSheetStructuredData, m_window.TabSheetCurrentData};
+    QWidget *const pages[] = {m_window.TabSheetRawData, m_window.TabSheetStructuredData,
+                              m_window.TabSheetCurrentData};
     m_window.PageControlData->setCurrentWidget(pages[page]);
 }

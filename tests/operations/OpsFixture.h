@@ -83,7 +83,8 @@ struct OpsFixture {
         QStringList lines;
         if (!f.open(QIODevice::ReadOnly))
             return lines;
-        for (const QString &line : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        for (const QString &line :
+             QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             lines.append(line.mid(line.indexOf(QStringLiteral(": ")) + 2));
         return lines;
     }

@@ -22,14 +22,16 @@ void TestChainPolling::notReadyThenData() {
     OpsFixture f(60000);
     QVERIFY(f.connect(losingEveryReply()));
     Session::DataPage page = Session::DataPage::RawData;
-    QObject::connect(&f.progress(), &OperationProgress::pageRequested, [&](Session::DataPage p) { page = p; });
+    QObject::connect(&f.progress(), &OperationProgress::pageRequested,
+                     [&](Session::DataPage p) { page = p; });
     f.ops.polling().ActionStartChainPollingExecute();
     QCOMPARE(f.session.prgState(), PSPollChain);
     QCOMPARE(f.progress().LabelExecution(), QStringLiteral("Идёт опрос косы..."));
     QCOMPARE(page, Session::DataPage::CurrentData);
     QVERIFY(f.session.isActionEnabled(ActionId::ActionStopChainPolling));
     QTRY_COMPARE(f.controller->requestCount(), 8);
-    const auto reply = [&](quint8 function, quint16 reg, quint8 offset, const QByteArray &data, quint32 record) {
+    const auto reply = [&](quint8 function, quint16 reg, quint8 offset, const QByteArray &data,
+                           quint32 record) {
         f.link.intake().HandleReply(ReplyBytes(function, reg, offset, data, record));
     };
 
@@ -42,8 +44,8 @@ void TestChainPolling::notReadyThenData() {
     const VirtualRecord chain = OpsFixture::chainRecord(QStringLiteral("КОСА-1"), 101, 12);
     reply(CMD_READ, CURRDATA_SYS_REG_ADR, 0, RecordEncoder::Metadata(chain), 5);
     QTRY_COMPARE(f.controller->requestCount(), 12);
-    QVERIFY(f.memoHas(QStringLiteral(
-        "Опрос косы - Ошибка в ответе на команду чтения метаданных записи № 1(не шапка или неверный номер записи)")));
+    QVERIFY(f.memoHas(QStringLiteral("Опрос косы - Ошибка в ответе на команду чтения метаданных записи № "
+                                     "1(не шапка или неверный номер записи)")));
     QCOMPARE(f.lastRequest().reg, CURRDATA_SYS_REG_ADR);
 
     reply(CMD_READ, CURRDATA_SYS_REG_ADR, 0, RecordEncoder::Metadata(chain), 0);
@@ -80,7 +82,8 @@ void TestChainPolling::runStopAndRunAgain() {
 
     f.ops.polling().ActionStopChainPollingExecute();
     QVERIFY(f.waitIdle());
-    QCOMPARE(f.progress().LabelExecution(), QStringLiteral("Принято записей %1").arg(f.ops.polling().cycle()));
+    QCOMPARE(f.progress().LabelExecution(),
+             QStringLiteral("Принято записей %1").arg(f.ops.polling().cycle()));
     QVERIFY(!f.ops.polling().running());
     QVERIFY(!f.session.CancelRequested);
     QVERIFY(f.session.isActionEnabled(ActionId::ActionStartChainPolling));

@@ -20,9 +20,10 @@ void TestControllerCommands::clockBytes_data() {
     QTest::addColumn<QDateTime>("time");
     QTest::addColumn<QList<int>>("bytes");
 
-    QTest::newRow("5 March 2031 07:08:09") << QDateTime(QDate(2031, 3, 5), QTime(7, 8, 9)) << QList<int>{31, 3, 5, 7, 8, 9};
-    QTest::newRow("last second of 2099") << QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59))
-                                         << QList<int>{99, 12, 31, 23, 59, 59};
+    QTest::newRow("5 March 2031 07:08:09")
+        << QDateTime(QDate(2031, 3, 5), QTime(7, 8, 9)) << QList<int>{31, 3, 5, 7, 8, 9};
+    QTest::newRow("last second of 2099")
+        << QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)) << QList<int>{99, 12, 31, 23, 59, 59};
 }
 
 void TestControllerCommands::clockBytes() {
@@ -65,8 +66,10 @@ void TestControllerCommands::longCommand_data() {
     QTest::addColumn<int>("countAfter");
 
     // The demo holds 12 records; a measurement adds one, an erase empties the memory.
-    QTest::newRow("measurement") << false << QStringLiteral("Выполнение замера...") << QStringLiteral("Замер выполнен") << 13;
-    QTest::newRow("erase") << true << QStringLiteral("Стирание памяти...") << QStringLiteral("Данные удалены") << 0;
+    QTest::newRow("measurement") << false << QStringLiteral("Выполнение замера...")
+                                 << QStringLiteral("Замер выполнен") << 13;
+    QTest::newRow("erase") << true << QStringLiteral("Стирание памяти...") << QStringLiteral("Данные удалены")
+                           << 0;
 }
 
 void TestControllerCommands::longCommand() {
@@ -112,7 +115,8 @@ void TestControllerCommands::longCommand() {
     QVERIFY(!f.progress().bar().visible);
     QVERIFY(f.progress().LabelExecution().isEmpty());
     QCOMPARE(f.link.module().Orvex2HidDevice().DevMeasCount, quint32(countAfter));
-    QCOMPARE(f.link.identity().texts().LabelDevMeasCount, QStringLiteral("Записей в памяти: %1").arg(countAfter));
+    QCOMPARE(f.link.identity().texts().LabelDevMeasCount,
+             QStringLiteral("Записей в памяти: %1").arg(countAfter));
     QVERIFY(f.session.isActionEnabled(erase ? ActionId::ActionClearDeviceData : ActionId::ActionStartMeas));
 
     // The next download follows the new memory size.
@@ -128,12 +132,14 @@ void TestControllerCommands::refusals_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("box");
 
-    const QString radio = QStringLiteral("ОРВЕКС2 находится в режиме работы с радиологгерами, переключите в режим "
-                                         "работы с термокосой, отключив от ПК!");
+    const QString radio =
+        QStringLiteral("ОРВЕКС2 находится в режиме работы с радиологгерами, переключите в режим "
+                       "работы с термокосой, отключив от ПК!");
     QTest::newRow("measurement in radio-logger mode") << 0 << 2 << radio;
     QTest::newRow("polling in radio-logger mode") << 2 << 2 << radio;
     QTest::newRow("erase answered No")
-        << 1 << 3 << QStringLiteral("Вы действительно хотите удалить все сохранённые данные из памяти прибора?");
+        << 1 << 3
+        << QStringLiteral("Вы действительно хотите удалить все сохранённые данные из памяти прибора?");
 }
 
 void TestControllerCommands::refusals() {

@@ -1,7 +1,7 @@
 #include "CliCommand.h"
+#include "DownloadCommand.h"
 #include "OpenedDataFile.h"
 #include "OpsFixture.h"
-#include "DownloadCommand.h"
 
 // orvex2-cli download against the virtual controller, and the file it leaves.
 class TestDownloadCommand : public QObject {
@@ -59,7 +59,8 @@ void TestDownloadCommand::demoDownloadIsSignedAndComplete() {
         QCOMPARE(r.isLogger(), v.logger);
         QCOMPARE(r.SensorData.size(), v.readings.size());
         for (int i = 0; i < v.readings.size(); ++i) {
-            const float expected = v.readings[i].noValue ? NoValueTemperature : float(v.readings[i].temperature);
+            const float expected =
+                v.readings[i].noValue ? NoValueTemperature : float(v.readings[i].temperature);
             QVERIFY2(qAbs(r.SensorData[i].SensorVal - expected) < 0.01f,
                      qPrintable(QStringLiteral("record %1 reading %2").arg(r.MeasNum).arg(i)));
         }

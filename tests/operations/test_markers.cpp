@@ -37,10 +37,13 @@ void TestMarkers::editFilter_data() {
     QTest::addColumn<QString>("kept");
 
     QTest::newRow("capitals, semicolon dropped") << QStringLiteral("скв.12;a") << QStringLiteral("СКВ.12A");
-    QTest::newRow("14 characters keep 10") << QStringLiteral("ABCDEFGHIJKLMN") << QStringLiteral("ABCDEFGHIJ");
-    QTest::newRow("brackets, caret, underscore, grave, bar") << QStringLiteral("[A]{B}^_`|C") << QStringLiteral("ABC");
+    QTest::newRow("14 characters keep 10")
+        << QStringLiteral("ABCDEFGHIJKLMN") << QStringLiteral("ABCDEFGHIJ");
+    QTest::newRow("brackets, caret, underscore, grave, bar")
+        << QStringLiteral("[A]{B}^_`|C") << QStringLiteral("ABC");
     QTest::newRow("Й, Ё, ё and й disappear") << QStringLiteral("йЙёЁМОСТ") << QStringLiteral("МОСТ");
-    QTest::newRow("number sign, backslash, tilde, colon") << QStringLiteral("№1\\2~3:4") << QStringLiteral("№1\\2~3:4");
+    QTest::newRow("number sign, backslash, tilde, colon")
+        << QStringLiteral("№1\\2~3:4") << QStringLiteral("№1\\2~3:4");
     QTest::newRow("characters outside the code page") << QStringLiteral("A€→B✓") << QStringLiteral("AB");
     QTest::newRow("dropped characters do not count toward 10")
         << QStringLiteral(";;;;;abcdefghijkl") << QStringLiteral("ABCDEFGHIJ");
@@ -127,7 +130,8 @@ void TestMarkers::roundTripKeepsCodesButTheLossyOnes() {
     for (int p = 0; p < Markers::PacketCount; ++p) {
         QCOMPARE(f.lastRequest().offset, quint8(p));
         written += f.controller->lastRequest().mid(6, Markers::PacketBytes);
-        f.link.intake().HandleReply(ReplyBytes(CMD_WRITE, MARKERS_LIST, quint8(p), QByteArray()).left(8).append(56, '\0'));
+        f.link.intake().HandleReply(
+            ReplyBytes(CMD_WRITE, MARKERS_LIST, quint8(p), QByteArray()).left(8).append(56, '\0'));
     }
     QCOMPARE(f.session.prgState(), PSConnected);
 
@@ -152,8 +156,8 @@ void TestMarkers::laterPacketCannotBeSent() {
     QVERIFY(f.waitIdle());
     QCOMPARE(f.prompter.lastText(), QStringLiteral("Ошибка при посылке команды чтения маркеров из ОРВЕКС2"));
     QVERIFY(f.logHas(QStringLiteral("Ошибка при посылке команды чтения маркеров из ОРВЕКС2 (группа 1)")));
-    QVERIFY(f.memoHas(
-        QStringLiteral("RunCommand(MARKERS_LIST) - Ошибка при посылке команды чтения маркеров из ОРВЕКС2 (группа 1)")));
+    QVERIFY(f.memoHas(QStringLiteral(
+        "RunCommand(MARKERS_LIST) - Ошибка при посылке команды чтения маркеров из ОРВЕКС2 (группа 1)")));
     QCOMPARE(f.ops.markers().texts()[0], QStringLiteral("ОПОРА 1   ")); // packet 0 stays
     QVERIFY(f.ops.markers().texts()[5].isEmpty());
     QVERIFY(f.ops.markers().gridEnabled());
@@ -210,7 +214,8 @@ void TestMarkers::saveFile() {
     const QList<QByteArray> lines = bytes.split('\n');
     QCOMPARE(lines[0], Cp1251::encode(QStringLiteral("ОПОРА 1\r")));
     QCOMPARE(lines[1], QByteArray("\r"));
-    QCOMPARE(lines[17], QByteArray("\xB9" "5\r"));
+    QCOMPARE(lines[17], QByteArray("\xB9"
+                                   "5\r"));
     QVERIFY(!bytes.contains("HIDDEN"));
 }
 
@@ -221,8 +226,8 @@ void TestMarkers::fileFailures() {
 
     const QString missing = dir.filePath(QStringLiteral("missing.txt"));
     QVERIFY(!Markers::LoadFile(missing, texts, prompter));
-    QCOMPARE(prompter.lastText(),
-             QStringLiteral("Ошибка при доступе к файлу ") + missing + QStringLiteral("\r\nВозможно файл не существует"));
+    QCOMPARE(prompter.lastText(), QStringLiteral("Ошибка при доступе к файлу ") + missing +
+                                      QStringLiteral("\r\nВозможно файл не существует"));
     QCOMPARE(prompter.shown().last().caption, QStringLiteral("Внимание!"));
     QCOMPARE(prompter.shown().last().buttons, Prompter::Buttons(Prompter::Ok));
     QCOMPARE(texts, twentyTexts(QStringLiteral("T")));
@@ -230,15 +235,15 @@ void TestMarkers::fileFailures() {
     // Only one missing folder level is created.
     const QString deep = dir.filePath(QStringLiteral("a/b/markers.txt"));
     QVERIFY(!Markers::SaveFile(deep, texts, prompter));
-    QCOMPARE(prompter.lastText(),
-             QStringLiteral("Не удалось создать файл ") + deep + QStringLiteral("\r\nВозможно установлена защита от записи"));
+    QCOMPARE(prompter.lastText(), QStringLiteral("Не удалось создать файл ") + deep +
+                                      QStringLiteral("\r\nВозможно установлена защита от записи"));
 
     // A name that is taken by a folder cannot become a file.
     const QString folder = dir.filePath(QStringLiteral("taken"));
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(!Markers::SaveFile(folder, texts, prompter));
-    QCOMPARE(prompter.lastText(),
-             QStringLiteral("Не удалось создать файл ") + folder + QStringLiteral("\r\nВозможно установлена защита от записи"));
+    QCOMPARE(prompter.lastText(), QStringLiteral("Не удалось создать файл ") + folder +
+                                      QStringLiteral("\r\nВозможно установлена защита от записи"));
 }
 
 QTEST_MAIN(TestMarkers)

@@ -84,7 +84,8 @@ void TestMemoryDownload::wholeMemory() {
     QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Идёт приём данных..."));
     // A second start while the first runs is refused and does not disturb it.
     f.ops.download().ActionDownloadDataExecute();
-    QCOMPARE(f.prompter.lastText(), QStringLiteral("Предыдущая команда не завершена или прибор не подключен!"));
+    QCOMPARE(f.prompter.lastText(),
+             QStringLiteral("Предыдущая команда не завершена или прибор не подключен!"));
     QVERIFY(f.waitIdle());
 
     QVERIFY(!f.session.store()->isConnected()); // closed at the end (the checks below reopen it)
@@ -125,7 +126,8 @@ void TestMemoryDownload::faultsOnTheWay_data() {
     // Records of 12 readings take three requests each; the download starts with request 8.
     QTest::newRow("error replies") << QList<int>{int(K::Error), 9, 3, -1} << QString();
     QTest::newRow("dropped replies") << QList<int>{int(K::Drop), 10, 2, -1} << QString();
-    QTest::newRow("malformed data reply") << QList<int>{int(K::Malformed), 12, 1, M95KOS_DAT_REG_ADR} << QString();
+    QTest::newRow("malformed data reply")
+        << QList<int>{int(K::Malformed), 12, 1, M95KOS_DAT_REG_ADR} << QString();
     QTest::newRow("data group with a wrong offset")
         << QList<int>{int(K::WrongOffset), 9, 2, M95KOS_DAT_REG_ADR}
         << QStringLiteral("Ошибка в ответе на команду чтения данных записи № 1 группа № 1");
@@ -134,10 +136,12 @@ void TestMemoryDownload::faultsOnTheWay_data() {
         << QStringLiteral("Ошибка в ответе на команду чтения данных записи № 2 группа № 2");
     QTest::newRow("metadata of the next record while record 3 was asked for")
         << QList<int>{int(K::WrongRecord), 14, 1, M95KOS_SYS_REG_ADR}
-        << QStringLiteral("Ошибка в ответе на команду чтения метаданных записи № 3(не шапка или неверный номер записи)");
+        << QStringLiteral(
+               "Ошибка в ответе на команду чтения метаданных записи № 3(не шапка или неверный номер записи)");
     QTest::newRow("metadata reply not at offset 0")
         << QList<int>{int(K::WrongOffset), 17, 2, M95KOS_SYS_REG_ADR}
-        << QStringLiteral("Ошибка в ответе на команду чтения метаданных записи № 4(не шапка или неверный номер записи)");
+        << QStringLiteral(
+               "Ошибка в ответе на команду чтения метаданных записи № 4(не шапка или неверный номер записи)");
 }
 
 void TestMemoryDownload::faultsOnTheWay() {
@@ -235,7 +239,8 @@ void TestMemoryDownload::interruptionKeepsWhatArrived() {
 void TestMemoryDownload::chainSelectedDuringDownload() {
     OpsFixture f(300);
     VirtualScenario s = memoryOf(6, 12);
-    s.faults.append(VirtualFault{VirtualFault::Kind::Drop, 8 + 18 + 3 + 1, 1, -1}); // record 2 of the second run
+    s.faults.append(
+        VirtualFault{VirtualFault::Kind::Drop, 8 + 18 + 3 + 1, 1, -1}); // record 2 of the second run
     QVERIFY(f.connect(s));
     f.ops.download().ActionDownloadDataExecute();
     QVERIFY(f.waitIdle());

@@ -125,7 +125,8 @@ void TestOperationsWindow::markerCellEditing_data() {
     QTest::addColumn<QString>("cell");
 
     QTest::newRow("capitals, semicolon gone") << QStringLiteral("скв.12;a") << QStringLiteral("СКВ.12A");
-    QTest::newRow("14 characters keep 10") << QStringLiteral("ABCDEFGHIJKLMN") << QStringLiteral("ABCDEFGHIJ");
+    QTest::newRow("14 characters keep 10")
+        << QStringLiteral("ABCDEFGHIJKLMN") << QStringLiteral("ABCDEFGHIJ");
     QTest::newRow("й becomes Й and disappears") << QStringLiteral("мой") << QStringLiteral("МО");
 }
 

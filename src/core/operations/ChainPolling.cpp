@@ -8,8 +8,9 @@
 namespace {
 
 const QString PollingPrefix = QStringLiteral("Опрос косы - ");
-const RecordFetcher::Registers CurrentDataRegisters{CURRDATA_SYS_REG_ADR, CURRDATA_DAT_REG_ADR, "CURRDATA_SYS_REG_ADR",
-                                                    "CURRDATA_DAT_REG_ADR", PollingPrefix};
+const RecordFetcher::Registers CurrentDataRegisters{CURRDATA_SYS_REG_ADR, CURRDATA_DAT_REG_ADR,
+                                                    "CURRDATA_SYS_REG_ADR", "CURRDATA_DAT_REG_ADR",
+                                                    PollingPrefix};
 
 } // namespace
 
@@ -46,7 +47,9 @@ void ChainPolling::ActionStartChainPollingExecute() {
     m_progress.showPage(Session::DataPage::CurrentData);
 }
 
-void ChainPolling::ActionStopChainPollingExecute() { m_session.CancelRequested = true; }
+void ChainPolling::ActionStopChainPollingExecute() {
+    m_session.CancelRequested = true;
+}
 
 void ChainPolling::HandleReply(const DeviceReply &reply) {
     if (!m_running)
@@ -88,7 +91,8 @@ void ChainPolling::afterStep(RecordFetcher::Step step) {
         stop(QStringLiteral("Принято записей %1").arg(m_cursor.currentRecord - 1));
         return;
     case RecordFetcher::Step::RecordDone:
-        m_fetcher.deliver(PollingPrefix, [this](const TOrvex2DataRec &r) { m_session.data().AddCurrentRecord(r); });
+        m_fetcher.deliver(PollingPrefix,
+                          [this](const TOrvex2DataRec &r) { m_session.data().AddCurrentRecord(r); });
         nextCycle();
         return;
     case RecordFetcher::Step::NextRecord:

@@ -49,7 +49,8 @@ private:
 };
 
 // The box of a measurement or a polling start while the controller works with radio loggers.
-inline const QString RadioLoggerModeText = QStringLiteral(
-    "ОРВЕКС2 находится в режиме работы с радиологгерами, переключите в режим работы с термокосой, отключив от ПК!");
+inline const QString RadioLoggerModeText =
+    QStringLiteral("ОРВЕКС2 находится в режиме работы с радиологгерами, переключите в режим работы с "
+                   "термокосой, отключив от ПК!");
 // The controller's mode of work with a chain.
 inline constexpr quint8 ChainMode = 3;

@@ -36,7 +36,7 @@ void ControllerCommands::setWaits(int tickMs, int measurementMs, int eraseMs) {
 std::array<quint8, 6> ControllerCommands::ClockBytes(const QDateTime &time) {
     const QDate d = time.date();
     const QTime t = time.time();
-    return {quint8(d.year() - 2000), quint8(d.month()), quint8(d.day()),
+    return {quint8(d.year() - 2000), quint8(d.month()),  quint8(d.day()),
             quint8(t.hour()),        quint8(t.minute()), quint8(t.second())};
 }
 
@@ -89,8 +89,9 @@ void ControllerCommands::ActionStartMeasExecute() {
     if (m_link.module().RunCommand(CMD_WRITE, START_MEAS, 0, CommandData{}, NoRecordNumber))
         m_session.SetPrgState(PSStartMeasure);
     else
-        reportSendFailure("START_MEAS", QStringLiteral("Ошибка при посылке команды опроса термокосы и сохранения "
-                                                       "значений в архив (внутреннюю память) ОРВЕКС2"));
+        reportSendFailure("START_MEAS",
+                          QStringLiteral("Ошибка при посылке команды опроса термокосы и сохранения "
+                                         "значений в архив (внутреннюю память) ОРВЕКС2"));
 }
 
 void ControllerCommands::HandleStartMeasureReply(const DeviceReply &reply) {
@@ -144,7 +145,8 @@ void ControllerCommands::TimerLongCmdDelayTimer() {
     if (m_link.module().RunCommand(CMD_READ, REC_COUNT_REG, 0, CommandData{}, NoRecordNumber))
         return;
     stopWait();
-    const QString text = QStringLiteral("Ошибка при посылке команды чтения количества записей в архиве устройства");
+    const QString text =
+        QStringLiteral("Ошибка при посылке команды чтения количества записей в архиве устройства");
     m_session.LogEvent(text);
     m_session.SetPrgState(PSConnected); // after the state change, which empties status panel 1
     m_session.setStatusText(1, text);

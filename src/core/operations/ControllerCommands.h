@@ -26,7 +26,8 @@ public:
     static constexpr int MeasurementWaitMs = 7000;
     static constexpr int EraseWaitMs = 20000;
 
-    ControllerCommands(Session &session, DeviceLink &link, OperationProgress &progress, QObject *parent = nullptr);
+    ControllerCommands(Session &session, DeviceLink &link, OperationProgress &progress,
+                       QObject *parent = nullptr);
 
     void ActionPcTimeSyncExecute();
     void ActionStartMeasExecute();

@@ -21,7 +21,8 @@ const DirectionTexts WriteTexts{u"Запись пакета маркеров №
 
 } // namespace
 
-MarkerExchange::MarkerExchange(Session &session, DeviceLink &link, OperationProgress &progress, QObject *parent)
+MarkerExchange::MarkerExchange(Session &session, DeviceLink &link, OperationProgress &progress,
+                               QObject *parent)
     : QObject(parent), m_session(session), m_link(link), m_progress(progress) {
     for (int i = 0; i < Markers::SlotCount; ++i)
         m_texts.append(QString());
@@ -49,8 +50,12 @@ void MarkerExchange::setGridEnabled(bool enabled) {
     emit gridEnabledChanged(enabled);
 }
 
-void MarkerExchange::ActionReadMarkersExecute() { start(Direction::Read); }
-void MarkerExchange::ActionWriteMarkersExecute() { start(Direction::Write); }
+void MarkerExchange::ActionReadMarkersExecute() {
+    start(Direction::Read);
+}
+void MarkerExchange::ActionWriteMarkersExecute() {
+    start(Direction::Write);
+}
 
 bool MarkerExchange::sendPacket(Direction direction) {
     CommandData data{};

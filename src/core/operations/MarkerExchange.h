@@ -17,7 +17,8 @@ struct DeviceReply;
 class MarkerExchange : public QObject {
     Q_OBJECT
 public:
-    MarkerExchange(Session &session, DeviceLink &link, OperationProgress &progress, QObject *parent = nullptr);
+    MarkerExchange(Session &session, DeviceLink &link, OperationProgress &progress,
+                   QObject *parent = nullptr);
 
     void ActionReadMarkersExecute();
     void ActionWriteMarkersExecute();

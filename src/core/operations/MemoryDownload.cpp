@@ -12,11 +12,14 @@ namespace {
 const RecordFetcher::Registers MemoryRegisters{M95KOS_SYS_REG_ADR, M95KOS_DAT_REG_ADR, "M95KOS_SYS_REG_ADR",
                                                "M95KOS_DAT_REG_ADR", QString()};
 
-QString receivingText(int position) { return QStringLiteral("Приём записи № %1").arg(position + 1); }
+QString receivingText(int position) {
+    return QStringLiteral("Приём записи № %1").arg(position + 1);
+}
 
 } // namespace
 
-MemoryDownload::MemoryDownload(Session &session, DeviceLink &link, OperationProgress &progress, QObject *parent)
+MemoryDownload::MemoryDownload(Session &session, DeviceLink &link, OperationProgress &progress,
+                               QObject *parent)
     : QObject(parent), m_session(session), m_link(link), m_progress(progress),
       m_fetcher(session, link.module(), m_cursor, MemoryRegisters) {
     link.intake().setStateHandler(PSLoadData, [this](const DeviceReply &r) { HandleReply(r); });
@@ -66,7 +69,9 @@ void MemoryDownload::ActionDownloadDataExecute() {
     m_progress.showPage(Session::DataPage::RawData);
 }
 
-void MemoryDownload::ActionCancelDataLoadingExecute() { m_session.CancelRequested = true; }
+void MemoryDownload::ActionCancelDataLoadingExecute() {
+    m_session.CancelRequested = true;
+}
 
 void MemoryDownload::HandleReply(const DeviceReply &reply) {
     if (!m_running)

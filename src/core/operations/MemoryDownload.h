@@ -21,7 +21,8 @@ class MemoryDownload : public QObject {
 public:
     enum class Outcome { Completed, Cancelled, Interrupted };
 
-    MemoryDownload(Session &session, DeviceLink &link, OperationProgress &progress, QObject *parent = nullptr);
+    MemoryDownload(Session &session, DeviceLink &link, OperationProgress &progress,
+                   QObject *parent = nullptr);
 
     void ActionDownloadDataExecute();
     // Only raises the flag: the download stops when the next reply arrives.

@@ -12,7 +12,9 @@ void OperationProgress::setPosition(int position) {
     emit changed();
 }
 
-void OperationProgress::stepIt() { setPosition(m_bar.position + m_bar.step); }
+void OperationProgress::stepIt() {
+    setPosition(m_bar.position + m_bar.step);
+}
 
 void OperationProgress::hideBar() {
     m_bar.position = 0;

@@ -19,8 +19,8 @@ QByteArrayView dataArea(const DeviceReply &reply) {
 
 RecordFetcher::RecordFetcher(Session &session, THidDataModule1 &module, DownloadCursor &cursor,
                              Registers registers)
-    : m_session(session), m_module(module), m_cursor(cursor), m_regs(std::move(registers)),
-      m_log{session.log(), session.Memo2(), session.formatSettings()} {}
+    : m_session(session), m_module(module), m_cursor(cursor),
+      m_regs(std::move(registers)), m_log{session.log(), session.Memo2(), session.formatSettings()} {}
 
 bool RecordFetcher::requestMetadata() {
     return m_module.RunCommand(CMD_READ, m_regs.metadata, 0, m_noData, quint32(m_cursor.currentRecord));
@@ -44,8 +44,8 @@ void RecordFetcher::reportMetadataFailure() {
 void RecordFetcher::reportFailure(const QString &prefix, const QString &what) {
     const QString text = what + QString::number(m_cursor.currentRecord);
     m_session.LogEvent(prefix + text);
-    m_session.Memo2().append(prefix + QStringLiteral("RunCommand(%1) - ").arg(QLatin1StringView(m_regs.metadataName)) +
-                             text);
+    m_session.Memo2().append(
+        prefix + QStringLiteral("RunCommand(%1) - ").arg(QLatin1StringView(m_regs.metadataName)) + text);
     m_session.prompter().showError(text);
 }
 
@@ -57,7 +57,8 @@ QString RecordFetcher::groupText(const char *head) const {
 RecordFetcher::Step RecordFetcher::onMetadata(const DeviceReply &reply, quint32 expectedRecord) {
     if (reply.ReplyOffset != 0 || reply.recordNumber != expectedRecord) {
         noteBoth(m_regs.prefix + QStringLiteral("Ошибка в ответе на команду чтения метаданных записи № ") +
-                 QString::number(m_cursor.currentRecord) + QStringLiteral("(не шапка или неверный номер записи)"));
+                 QString::number(m_cursor.currentRecord) +
+                 QStringLiteral("(не шапка или неверный номер записи)"));
         if (requestMetadata())
             return Step::Waiting;
         reportFailure(m_regs.prefix,
@@ -90,14 +91,16 @@ RecordFetcher::Step RecordFetcher::onData(const DeviceReply &reply) {
             return Step::Waiting;
         const QString text = groupText("Ошибка при посылке команды чтения данных записи № ");
         m_session.LogEvent(text);
-        m_session.Memo2().append(QStringLiteral("RunCommand(%1) - Ошибка при посылке команды чтения метаданных записи № ")
-                                     .arg(QLatin1StringView(m_regs.dataName)) +
-                                 QString::number(m_cursor.currentRecord));
+        m_session.Memo2().append(
+            QStringLiteral("RunCommand(%1) - Ошибка при посылке команды чтения метаданных записи № ")
+                .arg(QLatin1StringView(m_regs.dataName)) +
+            QString::number(m_cursor.currentRecord));
         m_session.prompter().showError(text);
         return Step::Stalled;
     }
 
-    DecodeSensorGroup(dataArea(reply), record, m_cursor.entriesInCurrentGroup(), m_cursor.currentGroup, m_log);
+    DecodeSensorGroup(dataArea(reply), record, m_cursor.entriesInCurrentGroup(), m_cursor.currentGroup,
+                      m_log);
     if (m_cursor.currentGroup >= m_cursor.groupCount)
         return Step::RecordDone;
     ++m_cursor.currentGroup;
@@ -107,7 +110,8 @@ RecordFetcher::Step RecordFetcher::onData(const DeviceReply &reply) {
     return Step::NextRecord;
 }
 
-void RecordFetcher::deliver(const QString &dumpPrefix, const std::function<void(const TOrvex2DataRec &)> &add) {
+void RecordFetcher::deliver(const QString &dumpPrefix,
+                            const std::function<void(const TOrvex2DataRec &)> &add) {
     WriteRecordDump(m_cursor.record, m_log, dumpPrefix);
     add(m_cursor.record);
     ++m_session.countAddDataRecord;

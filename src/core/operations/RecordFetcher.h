@@ -27,10 +27,10 @@ public:
 
     // What the operation does next after a reply step.
     enum class Step {
-        Waiting,     // a request is in flight
-        Stalled,     // a request could not be sent and the operator has been told; nothing is in flight
-        NextRecord,  // the record was rejected, empty or cut short: go on with the next one
-        RecordDone,  // the record buffer holds a complete record
+        Waiting,    // a request is in flight
+        Stalled,    // a request could not be sent and the operator has been told; nothing is in flight
+        NextRecord, // the record was rejected, empty or cut short: go on with the next one
+        RecordDone, // the record buffer holds a complete record
     };
 
     RecordFetcher(Session &session, THidDataModule1 &module, DownloadCursor &cursor, Registers registers);
