@@ -3,12 +3,16 @@
 #include "Version.h"
 #include "app/AppPaths.h"
 #include "app/Session.h"
+#include "DataFileCommands.h"
 #include "DeviceWiring.h"
 #include "operations/DeviceLink.h"
 #include "WindowSnapshot.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTimer>
 #include <QTextStream>
 #include <cstdio>
 
@@ -43,6 +47,11 @@ int main(int argc, char *argv[]) {
     QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                   QStringLiteral("Сохранить снимок окна в ФАЙЛ (PNG) и выйти."), QStringLiteral("ФАЙЛ"));
     parser.addOption(screenshot);
+    QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Показать страницу данных N (0, 1 или 2)."),
+                            QStringLiteral("N"));
+    parser.addOption(page);
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Файл данных, открываемый при запуске."),
+                                 QStringLiteral("[ФАЙЛ.ox2]"));
     // "--simulate" may come without a file; QCommandLineParser wants a value, so take it apart first.
     QStringList args = app.arguments();
     bool simulateRequested = false;
@@ -71,6 +80,14 @@ int main(int argc, char *argv[]) {
     DeviceWiring deviceWiring(window, deviceLink);
     deviceLink.start(); // a controller found now is connected once the event loop runs
     window.show();
+    if (parser.isSet(page))
+        window.PageControlData->setCurrentIndex(parser.value(page).toInt());
+    // A data file named on the command line (a file manager's "open with") opens as with
+    // "Открыть файл данных", once the window is up.
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString file = QFileInfo(parser.positionalArguments().front()).absoluteFilePath();
+        QTimer::singleShot(0, &window, [&window, file] { window.FileCommands->ActionDataFileOpenAccept(file); });
+    }
     if (parser.isSet(screenshot))
         SnapshotAndQuit(&window, parser.value(screenshot), 1500);
     return app.exec();

@@ -168,13 +168,20 @@ void ChainTables::FillMeasTable(int chain) {
     ReadTransaction transaction(*m_store);
     const QList<StoredRecord> records =
         m_byLabel ? m_store->recordsByLabel(first) : m_store->recordsByNumber(number, sensors);
+    m_meas.beginBulkChange();
     InitMeasGrid();
     if (m_view == ByTime)
         m_meas.setRowCount(int(records.size()) + 1);
     else
         m_meas.setColCount(int(records.size()) + 1);
-    for (int i = 0; i < records.size(); ++i)
-        showRecord(records[i], i + 1);
+    try {
+        for (int i = 0; i < records.size(); ++i)
+            showRecord(records[i], i + 1);
+    } catch (...) {
+        m_meas.endBulkChange();
+        throw;
+    }
+    m_meas.endBulkChange();
     transaction.commit();
     m_lines.AttachGraphLines();
     m_lines.SetGraphMode(m_view == ByTime ? GraphMode::ByTime : GraphMode::BySensor, chainTitle(chain, number));

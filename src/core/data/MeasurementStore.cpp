@@ -109,6 +109,9 @@ void MeasurementStore::CreateStore() {
             m_db.exec(QStringLiteral("DROP TABLE RawMeasData;"));
         m_db.exec(CreateRawMeasures);
         m_db.exec(CreateRawMeasData);
+        // The tables themselves stay as other readers of the file know them; this index only lets
+        // a chain's table fetch each record's readings without scanning every reading stored.
+        m_db.exec(QStringLiteral("CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId);"));
         transaction.commit();
     }
     closeConnection();

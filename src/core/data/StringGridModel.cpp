@@ -21,12 +21,34 @@ QVariant StringGridModel::data(const QModelIndex &index, int role) const {
     }
 }
 
+void StringGridModel::beginBulkChange() {
+    if (m_bulk++ == 0)
+        beginResetModel();
+}
+
+void StringGridModel::endBulkChange() {
+    if (--m_bulk == 0) {
+        endResetModel();
+        emit layoutSettingsChanged();
+    }
+}
+
+void StringGridModel::beginReset() {
+    if (m_bulk == 0)
+        beginResetModel();
+}
+
+void StringGridModel::endReset() {
+    if (m_bulk == 0)
+        endResetModel();
+}
+
 void StringGridModel::setSize(int cols, int rows) {
     cols = std::max(cols, 0);
     rows = std::max(rows, 0);
     if (cols == m_cols && rows == m_rows)
         return;
-    beginResetModel();
+    beginReset();
     QList<QString> cells(qsizetype(cols) * rows);
     for (int r = 0; r < std::min(rows, m_rows); ++r)
         for (int c = 0; c < std::min(cols, m_cols); ++c)
@@ -35,7 +57,7 @@ void StringGridModel::setSize(int cols, int rows) {
     m_widths.resize(cols, m_defaultColWidth);
     m_cols = cols;
     m_rows = rows;
-    endResetModel();
+    endReset();
 }
 
 QString StringGridModel::cell(int col, int row) const {
@@ -48,6 +70,8 @@ void StringGridModel::setCell(int col, int row, const QString &text) {
     if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         return;
     m_cells[at(col, row)] = text;
+    if (m_bulk > 0)
+        return;
     const QModelIndex i = index(row, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
@@ -58,16 +82,16 @@ void StringGridModel::clearRow(int row) {
 }
 
 void StringGridModel::clearCells() {
-    beginResetModel();
+    beginReset();
     for (QString &s : m_cells)
         s.clear();
-    endResetModel();
+    endReset();
 }
 
 void StringGridModel::setFixed(int cols, int rows) {
     m_fixedCols = cols;
     m_fixedRows = rows;
-    if (m_rows > 0 && m_cols > 0)
+    if (m_bulk == 0 && m_rows > 0 && m_cols > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1), {FixedCellRole});
 }
 
@@ -75,7 +99,8 @@ void StringGridModel::setDefaults(int rowHeight, int colWidth) {
     m_defaultRowHeight = rowHeight;
     m_defaultColWidth = colWidth;
     m_widths.fill(colWidth);
-    emit layoutSettingsChanged();
+    if (m_bulk == 0)
+        emit layoutSettingsChanged();
 }
 
 int StringGridModel::ColWidth(int col) const {
@@ -86,5 +111,6 @@ void StringGridModel::setColWidth(int col, int width) {
     if (col < 0 || col >= m_widths.size())
         return;
     m_widths[col] = width;
-    emit layoutSettingsChanged();
+    if (m_bulk == 0)
+        emit layoutSettingsChanged();
 }

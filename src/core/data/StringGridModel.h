@@ -27,6 +27,10 @@ public:
     void setColCount(int cols) { setSize(cols, m_rows); }
     void setSize(int cols, int rows);
 
+    // Many changes at once: views are told once, at the end, instead of once per cell.
+    void beginBulkChange();
+    void endBulkChange();
+
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString &text);
     void clearRow(int row);
@@ -49,6 +53,10 @@ signals:
 private:
     qsizetype at(int col, int row) const { return qsizetype(row) * m_cols + col; }
 
+    void beginReset();
+    void endReset();
+
+    int m_bulk = 0;
     int m_cols = 0;
     int m_rows = 0;
     QList<QString> m_cells;
