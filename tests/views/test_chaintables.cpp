@@ -44,6 +44,8 @@ struct Fixture {
 class TestChainTables : public QObject {
     Q_OBJECT
 private slots:
+    void gridSetUp_data();
+    void gridSetUp();
     void emptyStoreKeepsHeaders();
     void chainsByLabelKeepTrailingBlanks();
     void chainsByNumber();
@@ -57,6 +59,60 @@ private slots:
     void outOfRange();
     void sessionReturnsToConnectedAfterTable();
 };
+
+void TestChainTables::gridSetUp_data() {
+    QTest::addColumn<bool>("byLabel");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QStringList>("chainHeaders");
+    QTest::addColumn<QList<int>>("chainWidths");
+    QTest::addColumn<QStringList>("measHeaders"); // (0,0), date cell, third cell
+    QTest::addColumn<QList<int>>("measFixed");    // fixed columns, fixed rows
+    QTest::addColumn<QList<int>>("measWidths");
+    QTest::newRow("label, by time") << true << 0 << QStringList{"Метка КРОНТ", "Кол-во замеров"} << QList<int>{110, 100}
+                                    << QStringList{"№ замера", "Дата, время", "Номер косы"} << QList<int>{0, 1}
+                                    << QList<int>{60, 110, 80};
+    QTest::newRow("number, by time")
+        << false << 0 << QStringList{"Сер.№ КРОНТ", "Количество датчиков", "Количество замеров"}
+        << QList<int>{80, 120, 120} << QStringList{"№ замера", "Дата, время", "Метка косы"} << QList<int>{0, 1}
+        << QList<int>{60, 110, 80};
+    QTest::newRow("label, by sensor") << true << 1 << QStringList{"Метка КРОНТ", "Кол-во замеров"}
+                                      << QList<int>{110, 100} << QStringList{"№ замера", "Дата, время", "Номер косы"}
+                                      << QList<int>{1, 0} << QList<int>{80, 80, 80};
+}
+
+void TestChainTables::gridSetUp() {
+    QFETCH(bool, byLabel);
+    QFETCH(int, view);
+    QFETCH(QStringList, chainHeaders);
+    QFETCH(QList<int>, chainWidths);
+    QFETCH(QStringList, measHeaders);
+    QFETCH(QList<int>, measFixed);
+    QFETCH(QList<int>, measWidths);
+    Fixture f;
+    f.tables.setGroupByLabel(byLabel);
+    f.tables.setView(ChainTables::View(view));
+    f.tables.InitChainsGrid();
+    f.tables.InitMeasGrid();
+    const StringGridModel &chains = f.tables.chainsGrid();
+    QCOMPARE(chains.RowCount(), 2);
+    QCOMPARE(chains.ColCount(), chainHeaders.size());
+    QCOMPARE(chains.FixedRows(), 1);
+    QCOMPARE(chains.DefaultRowHeight(), 20);
+    for (int c = 0; c < chainHeaders.size(); ++c) {
+        QCOMPARE(chains.cell(c, 0), chainHeaders[c]);
+        QCOMPARE(chains.ColWidth(c), chainWidths[c]);
+        QCOMPARE(chains.cell(c, 1), QString());
+    }
+    const StringGridModel &meas = f.tables.measGrid();
+    QCOMPARE(meas.RowCount(), 3);
+    QCOMPARE(meas.ColCount(), 3);
+    QCOMPARE(meas.FixedCols(), measFixed[0]);
+    QCOMPARE(meas.FixedRows(), measFixed[1]);
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(view == 0 ? meas.cell(k, 0) : meas.cell(0, k), measHeaders[k]);
+        QCOMPARE(meas.ColWidth(k), measWidths[k]);
+    }
+}
 
 void TestChainTables::emptyStoreKeepsHeaders() {
     Fixture f;
