@@ -343,6 +343,9 @@ QWidget *TFormMain::createStructuredPage() {
 
     PanelUsbDataControls = new QWidget(lower);
     PanelUsbDataControls->setFixedWidth(113);
+    QFont compact = PanelUsbDataControls->font();
+    compact.setPointSizeF(std::max(7.0, compact.pointSizeF() - 1.5));
+    PanelUsbDataControls->setFont(compact);
     auto *controls = new QVBoxLayout(PanelUsbDataControls);
     controls->setContentsMargins(2, 0, 0, 0);
     RadioGroupMeasDataSort = new QGroupBox(QStringLiteral(" Представление "), PanelUsbDataControls);

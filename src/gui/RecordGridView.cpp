@@ -1,5 +1,6 @@
 #include "RecordGridView.h"
 
+#include "DesignScale.h"
 #include "GridCellDelegate.h"
 #include "data/RecordGridModel.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 void applyColumnWidths(QTableView *view, const RecordGridModel *model) {
     for (int c = 0; c < model->columnCount(); ++c)
-        view->setColumnWidth(c, model->columnWidth(c));
+        view->setColumnWidth(c, ScaledWidth(view, model->columnWidth(c)));
 }
 
 } // namespace

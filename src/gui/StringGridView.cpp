@@ -1,5 +1,6 @@
 #include "StringGridView.h"
 
+#include "DesignScale.h"
 #include "data/StringGridModel.h"
 
 #include <QHeaderView>
@@ -10,7 +11,7 @@ namespace {
 void applyLayout(QTableView *view, const StringGridModel *model) {
     view->verticalHeader()->setDefaultSectionSize(model->DefaultRowHeight());
     for (int c = 0; c < model->ColCount(); ++c)
-        view->setColumnWidth(c, model->ColWidth(c));
+        view->setColumnWidth(c, ScaledWidth(view, model->ColWidth(c)));
 }
 
 } // namespace
