@@ -5,7 +5,9 @@
 #include "app/Session.h"
 #include "DataFileCommands.h"
 #include "DeviceWiring.h"
+#include "OperationsWiring.h"
 #include "operations/DeviceLink.h"
+#include "operations/DeviceOperations.h"
 #include "WindowSnapshot.h"
 
 #include <QApplication>
@@ -78,6 +80,8 @@ int main(int argc, char *argv[]) {
     }
     DeviceLink deviceLink(session, *backend);
     DeviceWiring deviceWiring(window, deviceLink);
+    DeviceOperations deviceOperations(session, deviceLink);
+    OperationsWiring operationsWiring(window, deviceOperations);
     deviceLink.start(); // a controller found now is connected once the event loop runs
     window.show();
     if (parser.isSet(page))
