@@ -64,6 +64,7 @@ TFormMarkers::TFormMarkers(MarkerExchange &markers, Prompter &prompter, QAction 
     StringGridMarkers->setFixedWidth(NumberColumnWidth + TextColumnWidth + 3 * GridLineWidth +
                                      2 * StringGridMarkers->frameWidth());
     StringGridMarkers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGridMarkers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGridMarkers->setFont(QFont(QStringLiteral("DejaVu Sans Mono")));
     StringGridMarkers->setItemDelegateForColumn(1, new MarkerCellDelegate(StringGridMarkers));
     for (int row = 0; row < Markers::VisibleRows; ++row) {
@@ -73,6 +74,10 @@ TFormMarkers::TFormMarkers(MarkerExchange &markers, Prompter &prompter, QAction 
         StringGridMarkers->setItem(row, 0, number);
         StringGridMarkers->setItem(row, 1, new QTableWidgetItem);
     }
+    // Every row in view, as the grid has no more rows than it shows.
+    StringGridMarkers->resizeRowsToContents();
+    StringGridMarkers->setFixedHeight(Markers::VisibleRows * StringGridMarkers->rowHeight(0) +
+                                      2 * StringGridMarkers->frameWidth());
     showTexts();
     for (int row = 0; row < Markers::VisibleRows; ++row)
         StringGridMarkers->openPersistentEditor(StringGridMarkers->item(row, 1));
