@@ -1,25 +1,38 @@
 #include "GraphLines.h"
 
-#include <array>
+#include <algorithm>
 
-quint32 DefaultLineColor(int index) {
-    static constexpr std::array<quint32, 16> palette = {
-        0xFF0000, 0xA6CAF0, 0xFFFF00, 0x0000FF, 0xFFFFFF, 0x808080, 0xFF00FF, 0x008080,
-        0x000080, 0x800000, 0x00FF00, 0x808000, 0x800080, 0xC0C0C0, 0x00FFFF, 0x000000,
-    };
-    return palette[size_t(index % 16)];
-}
+const std::array<quint32, 16> LinePalette = {
+    0xFF0000, 0xA6CAF0, 0xFFFF00, 0x0000FF, 0xFFFFFF, 0x808080, 0xFF00FF, 0x008080,
+    0x000080, 0x800000, 0x00FF00, 0x808000, 0x800080, 0xC0C0C0, 0x00FFFF, 0x000000,
+};
+
+quint32 DefaultLineColor(int index) { return LinePalette[size_t(index % 16)]; }
 
 void GraphLineLists::FreeGraphLines() {
     LinesByTime.clear();
     LinesBySensor.clear();
+    m_timeIndex.clear();
+    m_sensorIndex.clear();
+    m_bounds.reset();
+    m_follow.reset();
     m_attached = false;
 }
 
 int GraphLineLists::FindOrAddGraphLine(QList<TGraphLine> &list, const QString &caption) {
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i].Caption == caption)
-            return i;
+    QHash<QString, int> &index = indexOf(list);
+    auto found = index.constFind(caption);
+    const bool stale = index.size() != list.size() ||
+                       (found != index.cend() && list[found.value()].Caption != caption);
+    if (stale) { // the list was changed behind the index's back
+        index.clear();
+        for (int i = int(list.size()) - 1; i >= 0; --i)
+            index.insert(list[i].Caption, i);
+        found = index.constFind(caption);
+    }
+    if (found != index.cend())
+        return found.value();
+    index.insert(caption, int(list.size()));
     TGraphLine line;
     line.Caption = caption;
     line.Color = DefaultLineColor(int(list.size()));
@@ -31,11 +44,28 @@ int GraphLineLists::FindOrAddGraphLine(QList<TGraphLine> &list, const QString &c
 void GraphLineLists::AddTimePoint(TGraphLine &line, double time, double value) {
     line.XIsDateTime = true;
     line.Points.append(QPointF(time, value));
+    widenBounds(time, value);
+    if (line.Points.size() == 1)
+        m_follow = FirstPointFollow{*m_bounds, time, value};
 }
 
 void GraphLineLists::AddSensorPoint(TGraphLine &line, double position, double value) {
     line.XIsDateTime = false;
     line.Points.append(QPointF(value, position));
+    widenBounds(value, position);
+}
+
+void GraphLineLists::widenBounds(double x, double y) {
+    if (!m_bounds) {
+        m_bounds = DataBounds{{x, x}, {y, y}};
+        return;
+    }
+    m_bounds->x = {std::min(m_bounds->x.min, x), std::max(m_bounds->x.max, x)};
+    m_bounds->y = {std::min(m_bounds->y.min, y), std::max(m_bounds->y.max, y)};
+}
+
+QHash<QString, int> &GraphLineLists::indexOf(const QList<TGraphLine> &list) {
+    return &list == &LinesByTime ? m_timeIndex : m_sensorIndex;
 }
 
 void GraphLineLists::AttachGraphLines() {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "GraphScale.h"
+
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <array>
+#include <optional>
 #include <QPointF>
 #include <QString>
 
@@ -18,8 +23,18 @@ struct TGraphLine {
     QList<QPointF> Points;
 };
 
-// The sixteen default colours of lines, by the line's index modulo 16.
+// The sixteen default colours of lines (0xRRGGBB); a line takes the entry of its index modulo 16.
+extern const std::array<quint32, 16> LinePalette;
 quint32 DefaultLineColor(int index);
+
+// Where the view goes when the first point of a time line comes in: the bounds of every point
+// added so far, and that first point. The graph window fits to the bounds, then keeps the point
+// in view.
+struct FirstPointFollow {
+    DataBounds bounds;
+    double time = 0;
+    double value = 0;
+};
 
 // The lines the measurement table prepares for the graph window, and the mode and title it
 // sets. At most one of the two lists holds lines, since every rebuild empties both first.
@@ -43,13 +58,24 @@ public:
     const QString &title() const { return m_title; }
     // "Показать график" has something to show.
     bool hasSeries() const { return m_attached && !(LinesByTime.isEmpty() && LinesBySensor.isEmpty()); }
+    // The lines of the current mode (the list that holds lines).
+    const QList<TGraphLine> &lines() const { return LinesByTime.isEmpty() ? LinesBySensor : LinesByTime; }
+    // The view the last new time line asks for, since the last FreeGraphLines.
+    const std::optional<FirstPointFollow> &firstPointFollow() const { return m_follow; }
 
 signals:
     void linesAttached();
     void modeChanged(GraphMode mode, const QString &caption);
 
 private:
+    void widenBounds(double x, double y);
+    QHash<QString, int> &indexOf(const QList<TGraphLine> &list);
+
     bool m_attached = false;
+    // Caption -> line index per list, so that finding a line does not scan the list.
+    QHash<QString, int> m_timeIndex, m_sensorIndex;
+    std::optional<DataBounds> m_bounds;
+    std::optional<FirstPointFollow> m_follow;
     GraphMode m_mode = GraphMode::ByTime;
     QString m_title;
 };
