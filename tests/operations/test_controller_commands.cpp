@@ -14,6 +14,8 @@ private slots:
     void longCommand();
     void refusals_data();
     void refusals();
+    void requestAfterTheWriteCannotBeSent_data();
+    void requestAfterTheWriteCannotBeSent();
 };
 
 void TestControllerCommands::clockBytes_data() {
@@ -163,6 +165,46 @@ void TestControllerCommands::refusals() {
     QTest::qWait(30);
     QCOMPARE(f.controller->requestCount(), 7);
     QCOMPARE(f.controller->recordCount(), 12);
+}
+
+void TestControllerCommands::requestAfterTheWriteCannotBeSent_data() {
+    QTest::addColumn<int>("command"); // 0 clock sync, 1 measurement, 2 erase
+    QTest::addColumn<QString>("text");
+
+    const QString count =
+        QStringLiteral("Ошибка при посылке команды чтения количества записей в архиве устройства");
+    QTest::newRow("clock read-back") << 0
+                                     << QStringLiteral(
+                                            "Ошибка при посылке команды чтения времени и даты из устройства");
+    QTest::newRow("record count after a measurement") << 1 << count;
+    QTest::newRow("record count after an erase") << 2 << count;
+}
+
+// The write went through but the request after it cannot be sent: nothing is in flight, so the
+// program returns to idle with the reason in the status bar.
+void TestControllerCommands::requestAfterTheWriteCannotBeSent() {
+    QFETCH(int, command);
+    QFETCH(QString, text);
+    VirtualScenario s = OpsFixture::quick();
+    s.faults.append(VirtualFault{VirtualFault::Kind::RefuseWrite, 9, 1, -1});
+    OpsFixture f;
+    f.ops.commands().setWaits(TickMs, 3 * TickMs, 3 * TickMs);
+    QVERIFY(f.connect(s));
+    if (command == 0)
+        f.ops.commands().ActionPcTimeSyncExecute();
+    else if (command == 1)
+        f.ops.commands().ActionStartMeasExecute();
+    else
+        f.ops.commands().ActionClearDeviceDataExecute();
+    QVERIFY(f.session.prgState() != PSConnected);
+    QVERIFY(f.waitIdle());
+
+    QCOMPARE(f.session.prgState(), PSConnected);
+    QCOMPARE(f.session.statusText(1), text);
+    QVERIFY(f.logHas(text));
+    QVERIFY(!f.progress().bar().visible);
+    QVERIFY(!f.ops.commands().TimerLongCmdDelay().isActive());
+    QCOMPARE(f.controller->requestCount(), 8);
 }
 
 QTEST_MAIN(TestControllerCommands)

@@ -1,5 +1,7 @@
 #include "OpsFixture.h"
 
+#include <sqlite3.h>
+
 // The memory download against the virtual controller.
 class TestMemoryDownload : public QObject {
     Q_OBJECT
@@ -43,6 +45,7 @@ private slots:
     void interruptionKeepsWhatArrived_data();
     void interruptionKeepsWhatArrived();
     void chainSelectedDuringDownload();
+    void storeFailureEndsTheDownload();
     void refusals_data();
     void refusals();
 };
@@ -261,6 +264,32 @@ void TestMemoryDownload::chainSelectedDuringDownload() {
     QVERIFY(f.waitIdle());
     QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Приём данных завершён"));
     QCOMPARE(f.memory().size(), 13);
+}
+
+// A store that can no longer take records would fail for every record that follows: the download
+// ends at the first failure with its message, keeping what it has.
+void TestMemoryDownload::storeFailureEndsTheDownload() {
+    VirtualScenario s = memoryOf(6, 4);
+    s.faults.append(VirtualFault{VirtualFault::Kind::Drop, 12, 1, -1}); // record 3's metadata
+    OpsFixture f(300);
+    QVERIFY(f.connect(s));
+    f.ops.download().ActionDownloadDataExecute();
+    QTRY_COMPARE(f.controller->requestCount(), 12);
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(f.session.store()->path()).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "DROP TABLE RawMeasData", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    QTRY_VERIFY(!f.ops.download().running());
+    QCOMPARE(f.session.prgState(), PSConnected);
+    QVERIFY(!f.prompter.shown().isEmpty());
+    QCOMPARE(f.prompter.shown().first().icon, Prompter::Icon::Error);
+    QCOMPARE(f.memory().size(), 3); // the third is in the list and the grid, not in the store
+    QCOMPARE(f.session.data().memoryGrid().gridRecords(), 3);
+    QCOMPARE(f.progress().LabelExecution(), QStringLiteral("Принято записей 3"));
+    QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Приём данных прерван"));
+    QCOMPARE(f.controller->requestCount(), 14); // 12 lost, 13 its resend, 14 the group; nothing after
+    QVERIFY(f.session.isActionEnabled(ActionId::ActionDownloadData));
 }
 
 void TestMemoryDownload::refusals_data() {
