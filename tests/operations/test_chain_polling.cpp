@@ -15,6 +15,7 @@ private slots:
     void notReadyThenData();
     void runStopAndRunAgain();
     void unplugKeepsReadings();
+    void requestsThatCannotBeSent();
 };
 
 // The controller's replies after the readout are lost, so each reply here is one the test hands in.
@@ -118,6 +119,29 @@ void TestChainPolling::unplugKeepsReadings() {
     QVERIFY(!f.ops.polling().running());
     QCOMPARE(f.session.data().CurrentRecords().size(), 2);
     QVERIFY(f.shownTexts().contains(QStringLiteral("Прибор отключен, выполнение команды прервано.")));
+}
+
+// A data group that cannot be asked for skips to the next cycle; a metadata request that cannot
+// be sent leaves nothing in flight, so polling ends after its message.
+void TestChainPolling::requestsThatCannotBeSent() {
+    VirtualScenario s = OpsFixture::quick();
+    s.chainReadingMs = 0;
+    s.faults.append(VirtualFault{VirtualFault::Kind::RefuseWrite, 9, 1, -1}); // group 1 of cycle 1
+    s.faults.append(VirtualFault{VirtualFault::Kind::RefuseWrite, 9, 1, -1}); // metadata of cycle 2
+    OpsFixture f;
+    QVERIFY(f.connect(s));
+    f.ops.polling().ActionStartChainPollingExecute();
+    QVERIFY(f.waitIdle());
+
+    QVERIFY(f.memoHas(QStringLiteral("Ошибка при посылке команды чтения данных записи № 1 группа № 1")));
+    QCOMPARE(f.prompter.lastText(),
+             QStringLiteral("Ошибка при посылке команды чтения метаданных записи № 2"));
+    QVERIFY(f.memoHas(QStringLiteral(
+        "RunCommand(CURRDATA_SYS_REG_ADR) - Ошибка при посылке команды чтения метаданных записи № 2")));
+    QCOMPARE(f.session.prgState(), PSConnected);
+    QVERIFY(!f.ops.polling().running());
+    QVERIFY(f.session.data().CurrentRecords().isEmpty());
+    QVERIFY(f.session.isActionEnabled(ActionId::ActionStartChainPolling));
 }
 
 QTEST_MAIN(TestChainPolling)
