@@ -57,6 +57,8 @@ private slots:
     void dataFolderFromDocuments();
     void loggingSwitchFile();
     void renamedExecutableRenamesFiles();
+    void installedProgramUsesUserFolder();
+    void installedProgramPreparedFolderWins();
 
     void startupDefaults();
     void startupReadsEveryKey();
@@ -286,6 +288,7 @@ void TestApp::loggingSwitchFile() {
 void TestApp::renamedExecutableRenamesFiles() {
     QTemporaryDir dir;
     QVERIFY(QDir().mkpath(dir.filePath("common/Kelmar/field")));
+    QVERIFY(QDir().mkpath(dir.filePath("bin")));
     const AppPaths p =
         AppPaths::resolve(dir.filePath("bin/field.exe"), SpecialFolders{dir.filePath("common"), "", "", ""});
     QCOMPARE(p.baseName, QString("field"));
@@ -293,6 +296,29 @@ void TestApp::renamedExecutableRenamesFiles() {
     QVERIFY(p.logFileName.endsWith("/bin/field.log"));
     QVERIFY(p.helpFileName.endsWith("/bin/field.chm"));
     QVERIFY(p.storeFilePath().endsWith("/Kelmar/field/ORVEX2.dat"));
+}
+
+void TestApp::installedProgramUsesUserFolder() {
+    QTemporaryDir dir;
+    const auto readOnlyExeDir = [&dir](const QString &folder) { return !folder.startsWith(dir.filePath("bin")); };
+    const AppPaths p = AppPaths::resolve(dir.filePath("bin/orvex2"),
+                                         SpecialFolders{"", dir.filePath("user"), "", dir.filePath("docs")},
+                                         readOnlyExeDir);
+    QCOMPARE(p.IniFileName, dir.filePath("user/Kelmar/orvex2/orvex2.ini"));
+    QVERIFY(QDir(dir.filePath("user/Kelmar/orvex2")).exists());
+    QCOMPARE(p.storeFilePath(), dir.filePath("user/Kelmar/orvex2/ORVEX2.dat"));
+    QCOMPARE(p.logFileName, dir.filePath("user/Kelmar/orvex2/orvex2.log"));
+    QCOMPARE(p.DataFilesDir, dir.filePath("docs"));
+}
+
+void TestApp::installedProgramPreparedFolderWins() {
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("common/Kelmar/orvex2")));
+    const AppPaths p = AppPaths::resolve(dir.filePath("bin/orvex2"),
+                                         SpecialFolders{dir.filePath("common"), dir.filePath("user"), "", ""},
+                                         [](const QString &) { return false; });
+    QCOMPARE(p.IniFileName, dir.filePath("common/Kelmar/orvex2/orvex2.ini"));
+    QVERIFY(!QDir(dir.filePath("user/Kelmar")).exists());
 }
 
 void TestApp::startupDefaults() {

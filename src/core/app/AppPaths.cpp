@@ -33,7 +33,9 @@ SpecialFolders SpecialFolders::fromStandardPaths() {
     return f;
 }
 
-AppPaths AppPaths::resolve(const QString &exePath, const SpecialFolders &folders) {
+bool AppPaths::IsWritableFolder(const QString &folder) { return QFileInfo(folder).isWritable(); }
+
+AppPaths AppPaths::resolve(const QString &exePath, const SpecialFolders &folders, const WritableCheck &writable) {
     AppPaths p;
     const QFileInfo exe(exePath);
     p.exePath = exe.absoluteFilePath();
@@ -41,18 +43,30 @@ AppPaths AppPaths::resolve(const QString &exePath, const SpecialFolders &folders
     p.baseName = exe.completeBaseName();
     const QString exeStem = p.exeDir + p.baseName;
 
+    // An installed program's folder is not the user's to write in.
+    const bool installed = !writable(p.exeDir);
+
     p.IniFileName = exeStem + QStringLiteral(".ini");
     p.DeviceListDir = p.exeDir;
+    QString settingsFolder;
     for (const QString &special : {folders.commonAppData, folders.appData}) {
-        const QString folder = programFolderUnder(special, p.baseName);
-        if (!folder.isEmpty()) {
-            p.IniFileName = folder + u'/' + p.baseName + QStringLiteral(".ini");
-            p.DeviceListDir = folder + u'/';
+        settingsFolder = programFolderUnder(special, p.baseName);
+        if (!settingsFolder.isEmpty())
             break;
-        }
+    }
+    if (settingsFolder.isEmpty() && installed && !folders.appData.isEmpty()) {
+        // Nothing prepared and nowhere to write beside the executable: the user's own folder,
+        // made for the purpose.
+        const QString own = withSeparator(folders.appData) + QStringLiteral("Kelmar/") + p.baseName;
+        if (QDir().mkpath(own))
+            settingsFolder = own;
+    }
+    if (!settingsFolder.isEmpty()) {
+        p.IniFileName = settingsFolder + u'/' + p.baseName + QStringLiteral(".ini");
+        p.DeviceListDir = settingsFolder + u'/';
     }
 
-    p.DataFilesDir = p.exeDir;
+    p.DataFilesDir = installed && !folders.personal.isEmpty() ? folders.personal : p.exeDir;
     for (const QString &special : {folders.commonDocuments, folders.personal}) {
         const QString folder = programFolderUnder(special, p.baseName);
         if (!folder.isEmpty()) {
@@ -62,8 +76,11 @@ AppPaths AppPaths::resolve(const QString &exePath, const SpecialFolders &folders
     }
 
     p.helpFileName = exeStem + QStringLiteral(".chm");
-    p.logFileName = exeStem + QStringLiteral(".log");
-    p.LoggingEnabled = QFileInfo::exists(p.exeDir + QStringLiteral("logging.on"));
+    // The log and its switch file live beside the executable; an installed program keeps them
+    // with its settings instead, where the user can create and read them.
+    const QString logFolder = installed ? p.DeviceListDir : p.exeDir;
+    p.logFileName = logFolder + p.baseName + QStringLiteral(".log");
+    p.LoggingEnabled = QFileInfo::exists(logFolder + QStringLiteral("logging.on"));
     return p;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // The four shared and personal folders the program looks in for its own "Kelmar/<base name>"
 // folders. On this system they map onto QStandardPaths:
@@ -29,10 +30,17 @@ struct AppPaths {
     QString logFileName;
     bool LoggingEnabled = false; // "logging.on" beside the executable at start-up
 
+    using WritableCheck = std::function<bool(const QString &folder)>;
+    static bool IsWritableFolder(const QString &folder);
+
     // The settings file and the store go into the first existing "Kelmar/<base name>" folder
     // under the common, then the per-user application data folder, else beside the executable;
-    // data files likewise under common, then personal documents. No folder is ever created here.
-    static AppPaths resolve(const QString &exePath, const SpecialFolders &folders);
+    // data files likewise under common, then personal documents. When the executable's folder
+    // cannot be written (an installed program) and no such folder exists, the per-user
+    // "Kelmar/<base name>" folder is created for settings, store and log, and data files default
+    // to the personal documents folder.
+    static AppPaths resolve(const QString &exePath, const SpecialFolders &folders,
+                            const WritableCheck &writable = IsWritableFolder);
 
     // DeviceListDir followed directly by the store's file name.
     QString storeFilePath() const;
