@@ -49,8 +49,6 @@ public:
     // error), then the counter of records taken in and its line.
     void deliver(const QString &dumpPrefix, const std::function<void(const TOrvex2DataRec &)> &add);
 
-    const RecordLog &recordLog() const { return m_log; }
-
 private:
     bool requestGroup();
     void reportFailure(const QString &prefix, const QString &what);
