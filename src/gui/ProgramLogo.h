@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
-// The program's mark: a thermometric chain of sensors on a cable, drawn so it scales to any size.
+// The program's mark (a thermometric chain with three sensors), drawn from the same SVG the
+// desktop entry uses.
 class ProgramLogo : public QWidget {
     Q_OBJECT
 public:
     explicit ProgramLogo(QWidget *parent = nullptr);
-    static void paint(QPainter &painter, const QRectF &area);
+    // The mark as an icon for the windows.
+    static QIcon icon();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,4 +1,5 @@
 #include "FormMain.h"
+#include "ProgramLogo.h"
 #include "QtPrompter.h"
 #include "Version.h"
 #include "app/AppPaths.h"
@@ -37,6 +38,8 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvex2"));
     QApplication::setApplicationVersion(QString::fromLatin1(Version::Text));
+    QApplication::setWindowIcon(ProgramLogo::icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvex2"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Сервисная программа контроллера ОРВЕКС2"));

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the Debian package, unpacks it into a fresh root and runs the installed programs from
+# there: the version, and a download from the virtual controller into a signed data file.
+set -euo pipefail
+build_dir="$1"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+
+cd "$build_dir"
+cpack -G DEB -B "$root/out" > "$root/cpack.log" 2>&1 || { cat "$root/cpack.log"; exit 1; }
+deb=$(ls "$root"/out/orvex2_*_amd64.deb)
+echo "package: $(basename "$deb")"
+dpkg-deb -I "$deb" | grep -E "Depends:"
+dpkg -x "$deb" "$root/fs"
+
+for f in usr/bin/orvex2 usr/bin/orvex2-cli usr/share/applications/orvex2.desktop \
+         usr/share/icons/hicolor/scalable/apps/orvex2.svg lib/udev/rules.d/60-orvex2.rules; do
+  [ -e "$root/fs/$f" ] || { echo "missing in package: $f"; exit 1; }
+done
+
+cli="$root/fs/usr/bin/orvex2-cli"
+"$cli" --version | grep -q '^orvex2-cli '
+cd "$root"
+HOME="$root/home" "$cli" download --simulate -o "$root/x.ox2"
+"$cli" verify "$root/x.ox2" | grep -qx 'signature: valid'
+echo "installed programs work"
