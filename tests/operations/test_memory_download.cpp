@@ -46,6 +46,7 @@ private slots:
     void interruptionKeepsWhatArrived();
     void chainSelectedDuringDownload();
     void storeFailureEndsTheDownload();
+    void lateDuplicateReplyIsPassedOver();
     void refusals_data();
     void refusals();
 };
@@ -290,6 +291,38 @@ void TestMemoryDownload::storeFailureEndsTheDownload() {
     QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Приём данных прерван"));
     QCOMPARE(f.controller->requestCount(), 14); // 12 lost, 13 its resend, 14 the group; nothing after
     QVERIFY(f.session.isActionEnabled(ActionId::ActionDownloadData));
+}
+
+// A slow controller answers both a request and its resend. The second copy of a record's last
+// group must neither complete that record again nor make the download skip the next record.
+void TestMemoryDownload::lateDuplicateReplyIsPassedOver() {
+    VirtualScenario s = memoryOf(2, 4);
+    s.faults.append(VirtualFault{VirtualFault::Kind::Drop, 8, 1000000, -1}); // the test answers
+    OpsFixture f(60000);
+    QVERIFY(f.connect(s));
+    const auto reply = [&](quint16 reg, quint8 offset, const QByteArray &data, quint32 record) {
+        f.link.intake().HandleReply(ReplyBytes(CMD_READ, reg, offset, data, record));
+    };
+    f.ops.download().ActionDownloadDataExecute();
+    reply(M95KOS_SYS_REG_ADR, 0, RecordEncoder::Metadata(s.records[0]), 1);
+    const QByteArray lastGroup = RecordEncoder::Group(s.records[0], 1);
+    reply(M95KOS_DAT_REG_ADR, 1, lastGroup, 1);
+    QCOMPARE(f.memory().size(), 1);
+    QCOMPARE(f.controller->requestCount(), 10); // the metadata of record 2 is in flight
+
+    f.link.module().TimerResendIfNoAnswer().stop(); // as the incoming report stops it
+    reply(M95KOS_DAT_REG_ADR, 1, lastGroup, 1);
+    QCOMPARE(f.memory().size(), 1);
+    QCOMPARE(f.controller->requestCount(), 10);
+    QCOMPARE(f.ops.download().cursor().currentRecord, 2);
+    QVERIFY(f.link.module().TimerResendIfNoAnswer().isActive()); // record 2 is still asked for
+
+    reply(M95KOS_SYS_REG_ADR, 0, RecordEncoder::Metadata(s.records[1]), 2);
+    reply(M95KOS_DAT_REG_ADR, 1, RecordEncoder::Group(s.records[1], 1), 2);
+    QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Приём данных завершён"));
+    QCOMPARE(f.memory().size(), 2);
+    QCOMPARE(f.memory()[0].SensorData.size(), 4);
+    QCOMPARE(f.memory()[1].MeasNum, quint32(2));
 }
 
 void TestMemoryDownload::refusals_data() {

@@ -23,10 +23,12 @@ RecordFetcher::RecordFetcher(Session &session, THidDataModule1 &module, Download
       m_regs(std::move(registers)), m_log{session.log(), session.Memo2(), session.formatSettings()} {}
 
 bool RecordFetcher::requestMetadata() {
+    m_awaitingMetadata = true;
     return m_module.RunCommand(CMD_READ, m_regs.metadata, 0, m_noData, quint32(m_cursor.currentRecord));
 }
 
 bool RecordFetcher::requestGroup() {
+    m_awaitingMetadata = false;
     return m_module.RunCommand(CMD_READ, m_regs.data, quint8(m_cursor.currentGroup), m_noData,
                                quint32(m_cursor.currentRecord));
 }
@@ -54,7 +56,16 @@ QString RecordFetcher::groupText(const char *head) const {
            QString::number(m_cursor.currentGroup);
 }
 
+void RecordFetcher::passOverStaleReply() {
+    m_session.LogEvent(QStringLiteral("Ответ на предыдущую команду пропущен"));
+    m_module.TimerResendIfNoAnswer().start();
+}
+
 RecordFetcher::Step RecordFetcher::onMetadata(const DeviceReply &reply, quint32 expectedRecord) {
+    if (!m_awaitingMetadata) {
+        passOverStaleReply();
+        return Step::Waiting;
+    }
     if (reply.ReplyOffset != 0 || reply.recordNumber != expectedRecord) {
         noteBoth(m_regs.prefix + QStringLiteral("Ошибка в ответе на команду чтения метаданных записи № ") +
                  QString::number(m_cursor.currentRecord) +
@@ -84,6 +95,12 @@ RecordFetcher::Step RecordFetcher::onMetadata(const DeviceReply &reply, quint32 
 }
 
 RecordFetcher::Step RecordFetcher::onData(const DeviceReply &reply) {
+    if (m_awaitingMetadata) {
+        // Without this, a late second copy of a record's last group would complete that record
+        // once more and make the download skip the next one.
+        passOverStaleReply();
+        return Step::Waiting;
+    }
     TOrvex2DataRec &record = m_cursor.record;
     if (reply.ReplyOffset != m_cursor.currentGroup || reply.recordNumber != record.MeasNum) {
         noteBoth(groupText("Ошибка в ответе на команду чтения данных записи № "));

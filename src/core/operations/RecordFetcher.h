@@ -37,6 +37,11 @@ public:
 
     // Metadata request of the current record; true when it went out.
     bool requestMetadata();
+    // Whether the request in flight is a metadata request (else a data group).
+    bool awaitingMetadata() const { return m_awaitingMetadata; }
+    // A reply that answers an earlier request (a late duplicate after a resend) is passed over; the
+    // request in flight keeps being waited for, and asked again if its own reply is lost.
+    void passOverStaleReply();
     // The line, diagnostic line and box of a metadata request that could not be sent.
     void reportMetadataFailure();
 
@@ -61,4 +66,5 @@ private:
     Registers m_regs;
     RecordLog m_log;
     CommandData m_noData{};
+    bool m_awaitingMetadata = true;
 };
