@@ -1,5 +1,7 @@
 #include "DownloadCommand.h"
 
+#include "CliPrompter.h"
+
 #include "app/AppPaths.h"
 #include "app/Session.h"
 #include "data/DataFileWriter.h"
@@ -21,17 +23,6 @@ constexpr int SilenceTimeoutMs = 15000;
 
 const QString Synopsis = QStringLiteral("download [--simulate[=ФАЙЛ]] -o ФАЙЛ.ox2");
 
-// Answers every box at once: questions with Yes, so a file that exists is replaced. Errors and
-// warnings are handed on, since each of them ends the command.
-class CliPrompter : public Prompter {
-public:
-    std::function<void(const QString &)> onMessage;
-    Button ask(const QString &, const QString &text, Icon icon, Buttons buttons) override {
-        if (icon != Icon::Question && onMessage)
-            onMessage(text);
-        return buttons.testFlag(Yes) ? Yes : Ok;
-    }
-};
 
 struct Options {
     bool simulate = false;
@@ -42,12 +33,9 @@ struct Options {
 bool parseOptions(const QStringList &args, Options *o, QTextStream &err) {
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        if (arg == QLatin1StringView("--simulate")) {
-            o->simulate = true;
-        } else if (arg.startsWith(QLatin1StringView("--simulate="))) {
-            o->simulate = true;
-            o->scenario = arg.mid(int(qstrlen("--simulate=")));
-        } else if (arg == QLatin1StringView("-o") && i + 1 < args.size()) {
+        if (TakeSimulateOption(arg, &o->simulate, &o->scenario))
+            continue;
+        if (arg == QLatin1StringView("-o") && i + 1 < args.size()) {
             o->output = args[++i];
         } else {
             err << "download: unknown option " << arg << '\n';

@@ -1,5 +1,7 @@
 #include "IdentityCommand.h"
 
+#include "CliPrompter.h"
+
 #include "app/AppPaths.h"
 #include "app/Session.h"
 #include "operations/DeviceLink.h"
@@ -13,16 +15,6 @@ namespace {
 // Gives up when the readout has not ended by then (the controller keeps being asked meanwhile).
 constexpr int ReadoutTimeoutMs = 15000;
 
-// Answers every box at once and ends the wait on the first error or warning.
-class CliPrompter : public Prompter {
-public:
-    std::function<void(const QString &)> onMessage;
-    Button ask(const QString &, const QString &text, Icon icon, Buttons buttons) override {
-        if (icon != Icon::Question && onMessage)
-            onMessage(text);
-        return buttons.testFlag(Yes) ? Yes : Ok;
-    }
-};
 
 struct Options {
     bool simulate = false;
@@ -31,12 +23,7 @@ struct Options {
 
 bool parseOptions(const QStringList &args, Options *options, QTextStream &err) {
     for (const QString &arg : args) {
-        if (arg == QLatin1StringView("--simulate")) {
-            options->simulate = true;
-        } else if (arg.startsWith(QLatin1StringView("--simulate="))) {
-            options->simulate = true;
-            options->scenario = arg.mid(int(qstrlen("--simulate=")));
-        } else {
+        if (!TakeSimulateOption(arg, &options->simulate, &options->scenario)) {
             err << "identity: unknown option " << arg << '\n';
             return false;
         }
