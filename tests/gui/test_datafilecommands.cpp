@@ -1,4 +1,5 @@
 #include "DataFileCommands.h"
+#include "WindowFixture.h"
 #include "FormMain.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
@@ -27,18 +28,7 @@ TOrvex2DataRec chainRecord(quint32 measNum) {
     return r;
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<TFormMain> window;
-
-    Fixture() {
-        session = std::make_unique<Session>(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}),
-                                            FormatSettings::with(u',', u'.'), prompter);
-        window = std::make_unique<TFormMain>(*session);
-    }
-
+struct Fixture : WindowFixture {
     // A data file of two records written by the program's own writer; unsigned drops the
     // signature line.
     QString writeFile(bool signedFile) {

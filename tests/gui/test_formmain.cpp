@@ -1,3 +1,4 @@
+#include "WindowFixture.h"
 #include "FormMain.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
@@ -16,23 +17,7 @@
 
 namespace {
 
-struct Fixture {
-    QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<TFormMain> window;
-
-    explicit Fixture(const QByteArray &ini = QByteArray()) {
-        if (!ini.isEmpty()) {
-            QFile f(dir.filePath("orvex2.ini"));
-            f.open(QIODevice::WriteOnly);
-            f.write(ini);
-        }
-        session = std::make_unique<Session>(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}),
-                                            FormatSettings::with(u',', u'.'), prompter);
-        window = std::make_unique<TFormMain>(*session);
-    }
-};
+using Fixture = WindowFixture;
 
 QStringList menuTexts(QMenu *menu) {
     QStringList texts;

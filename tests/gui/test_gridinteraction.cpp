@@ -1,3 +1,4 @@
+#include "WindowFixture.h"
 #include "FormMain.h"
 #include "GridInteraction.h"
 #include "app/ScriptedPrompter.h"
@@ -23,15 +24,8 @@ TOrvex2DataRec record(quint32 n) {
     return r;
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<TFormMain> window;
+struct Fixture : WindowFixture {
     Fixture() {
-        session = std::make_unique<Session>(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}),
-                                            FormatSettings::with(u',', u'.'), prompter);
-        window = std::make_unique<TFormMain>(*session);
         window->resize(1000, 400);
         window->show();
     }
