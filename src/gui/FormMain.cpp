@@ -6,6 +6,7 @@
 #include "ExcelExportCommand.h"
 #include "GridInteraction.h"
 #include "FormAbout.h"
+#include "FormGraphic.h"
 #include "FormPrgSettings.h"
 #include "HelpViewer.h"
 #include "RecordGridView.h"
@@ -99,6 +100,11 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     VersionNumbers numbers;
     const bool versionKnown = GetVersionNumbers(numbers);
     FormAbout = new TFormAbout(GetVersionString(versionKnown, numbers), this);
+    FormGraphic = new TFormGraphic(m_session, this);
+    connect(ActionShowGraphic, &QAction::triggered, this, [this] {
+        if (m_session.queries().graphHasSeries())
+            FormGraphic->show();
+    });
     connect(ActionPrgSettings, &QAction::triggered, this, &TFormMain::ActionPrgSettingsExecute);
     connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
 

@@ -21,6 +21,7 @@ class QTableView;
 class QWidget;
 class Session;
 class TFormAbout;
+class TFormGraphic;
 class HelpViewer;
 class DataFileCommands;
 class ChainViews;
@@ -80,6 +81,7 @@ public:
     // Windows created with the main window and hidden until asked for.
     TFormPrgSettings *FormPrgSettings;
     TFormAbout *FormAbout;
+    TFormGraphic *FormGraphic;
     HelpViewer *FormHelp;
     DataFileCommands *FileCommands;
     ChainViews *StructuredData;

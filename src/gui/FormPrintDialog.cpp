@@ -1,0 +1,181 @@
+#include "FormPrintDialog.h"
+
+#include "ChartPicture.h"
+#include "Mover.h"
+#include "app/Prompter.h"
+#include "graph/PrintGeometry.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+namespace {
+
+// QCustomPlot lays its texts out for this resolution; any other makes them far too large.
+constexpr int PrintResolution = 96;
+constexpr int PageOuterWidth = 305;
+constexpr int SheetInset = 4;
+
+} // namespace
+
+void PlotPicture::setPicture(const QPixmap &picture) {
+    m_picture = picture;
+    update();
+}
+
+void PlotPicture::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), m_picture);
+}
+
+TFormPrintDialog::TFormPrintDialog(Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_prompter(prompter), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    setProperty("helpContext", 3);
+    setFixedSize(432, 263);
+    runModal = [this] { return exec(); };
+
+    PageOuter = new QFrame(this);
+    PageOuter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PageOuter->setFixedWidth(PageOuterWidth);
+    PageShape = new QFrame(PageOuter);
+    PageShape->setFrameStyle(QFrame::Box | QFrame::Plain);
+    PageShape->setAutoFillBackground(true);
+    QPalette sheet = PageShape->palette();
+    sheet.setColor(QPalette::Window, Qt::white);
+    PageShape->setPalette(sheet);
+    PlotImage = new PlotPicture(PageOuter);
+    m_mover = new TMover(PlotImage);
+
+    Label1 = new QLabel(QStringLiteral("Размер"), this);
+    cbAspectSize = new QComboBox(this);
+    cbAspectSize->addItems({QStringLiteral("Нормальный"), QStringLiteral("Вписать")});
+    cbAspectSize->setCurrentIndex(0);
+    btSetPrinter = new QPushButton(QStringLiteral("Принтер"), this);
+    btPrint = new QPushButton(QStringLiteral("Печать"), this);
+    btPrint->setDefault(true);
+    btClose = new QPushButton(QStringLiteral("Отмена"), this);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(Label1);
+    side->addWidget(cbAspectSize);
+    side->addStretch(1);
+    side->addWidget(btSetPrinter);
+    side->addWidget(btPrint);
+    side->addWidget(btClose);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(PageOuter);
+    layout->addLayout(side);
+
+    connect(cbAspectSize, &QComboBox::currentIndexChanged, this, &TFormPrintDialog::cbAspectSizeChange);
+    connect(btSetPrinter, &QPushButton::clicked, this, &TFormPrintDialog::btSetPrinter1Click);
+    connect(btPrint, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFormPrintDialog::~TFormPrintDialog() = default;
+
+void TFormPrintDialog::setPdfOutput(const QString &fileName) {
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(fileName);
+}
+
+bool TFormPrintDialog::printerKnown() const {
+    if (m_printer->outputFormat() == QPrinter::PdfFormat)
+        return !m_printer->outputFileName().isEmpty();
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+QString TFormPrintDialog::printerName() const {
+    if (m_printer->outputFormat() == QPrinter::PdfFormat)
+        return QStringLiteral("PDF: ") + QFileInfo(m_printer->outputFileName()).fileName();
+    return m_printer->printerName();
+}
+
+QSize TFormPrintDialog::pageSize() const {
+    return m_printer->pageLayout().paintRectPixels(m_printer->resolution()).size();
+}
+
+void TFormPrintDialog::LayoutPage() {
+    const QSize page = pageSize();
+    const double aspect = double(page.width()) / page.height();
+    // The preview panel's size is fixed, so the sheet is laid out before the dialog is shown.
+    const QSize outer(PageOuterWidth, height() - 2 * layout()->contentsMargins().top());
+    const QRect sheet =
+        FitRect(outer.width() - 2 * SheetInset, outer.height() - 2 * SheetInset, aspect).translated(SheetInset, SheetInset);
+    m_mover->SetMoveBounds(sheet);
+    PageShape->setGeometry(sheet);
+    PageRect = PrintableArea(sheet);
+}
+
+void TFormPrintDialog::PlacePlot() { PlotImage->setGeometry(PlotPlacement(PageRect, m_plot, FitToPage)); }
+
+void TFormPrintDialog::RenderPlot() {
+    if (!m_chart)
+        return;
+    QPixmap picture(m_plot);
+    picture.fill(Qt::white);
+    RenderChart(*m_chart, picture, picture.rect(), m_plot);
+    PlotImage->setPicture(picture);
+}
+
+void TFormPrintDialog::cbAspectSizeChange() {
+    FitToPage = cbAspectSize->currentIndex() == 1;
+    PlacePlot();
+    RenderPlot();
+}
+
+void TFormPrintDialog::btSetPrinter1Click() {
+    const QSize before = pageSize();
+    QPageSetupDialog setup(m_printer.get(), this);
+    if (setup.exec() != QDialog::Accepted)
+        return;
+    setWindowTitle(printerName());
+    LayoutPage();
+    const QSize after = pageSize();
+    if (after.width() != before.width() && after.height() != before.height()) {
+        PlacePlot();
+        if (FitToPage)
+            RenderPlot();
+    }
+}
+
+bool TFormPrintDialog::PrintChart(QCustomPlot &chart) {
+    if (!printerKnown()) {
+        m_prompter.show(QStringLiteral("There is no any printer"), Prompter::Icon::Error);
+        return false;
+    }
+    if (!IsPrintableSize(chart.size())) {
+        m_prompter.show(QStringLiteral("График не имеет размера, печатать нечего."), Prompter::Icon::Warning);
+        return false;
+    }
+    setWindowTitle(printerName());
+    m_chart = &chart;
+    const QSize old = m_plot;
+    m_plot = EnsurePlotSize(chart.size());
+    if (FirstLayout)
+        m_printer->setPageOrientation(m_plot.width() > m_plot.height() ? QPageLayout::Landscape
+                                                                         : QPageLayout::Portrait);
+    if (FirstLayout || (!FitToPage && ProportionsChanged(old, m_plot))) {
+        LayoutPage();
+        PlacePlot();
+        FirstLayout = false;
+    }
+    RenderPlot();
+    if (runModal() != QDialog::Accepted)
+        return false;
+
+    m_printer->setResolution(PrintResolution);
+    const QRect target = PrintOutputRect(PageShape->geometry(), PlotImage->geometry(), pageSize());
+    RenderChart(chart, *m_printer, target, m_plot);
+    return true;
+}

@@ -1,0 +1,179 @@
+#include "GraphChart.h"
+
+#include <QRubberBand>
+
+namespace {
+
+// A drag shorter than this is a click.
+constexpr int MinDragPixels = 4;
+
+QCPItemStraightLine *rangeLine(QCustomPlot *plot) {
+    auto *line = new QCPItemStraightLine(plot);
+    line->setClipToAxisRect(true);
+    line->setSelectable(false);
+    line->setVisible(false);
+    return line;
+}
+
+void placeLine(QCPItemStraightLine *line, bool shown, bool vertical, double at, const QColor &color) {
+    line->setVisible(shown);
+    line->setPen(QPen(color, 1, Qt::DashDotLine));
+    if (vertical) {
+        line->point1->setCoords(at, 0);
+        line->point2->setCoords(at, 1);
+    } else {
+        line->point1->setCoords(0, at);
+        line->point2->setCoords(1, at);
+    }
+}
+
+} // namespace
+
+double StepTicker::getTickStep(const QCPRange &range) {
+    constexpr double MaxTicks = 100;
+    const double step = QCPAxisTickerFixed::getTickStep(range);
+    if (step <= 0 || range.size() / step <= MaxTicks)
+        return step;
+    return step * std::ceil(range.size() / step / MaxTicks);
+}
+
+QString StepTicker::getTickLabel(double tick, const QLocale &locale, QChar formatChar, int precision) {
+    return label ? label(tick) : QCPAxisTickerFixed::getTickLabel(tick, locale, formatChar, precision);
+}
+
+GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent) {
+    m_xTicker.reset(new StepTicker);
+    m_yTicker.reset(new StepTicker);
+    for (const auto &ticker : {m_xTicker, m_yTicker})
+        ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    xAxis->setTicker(m_xTicker);
+    yAxis->setTicker(m_yTicker);
+    xAxis2->setVisible(true);
+    xAxis2->setTicker(m_xTicker);
+    xAxis2->setTickLabels(false);
+    connect(xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), xAxis2,
+            qOverload<const QCPRange &>(&QCPAxis::setRange));
+    m_rangeMin = rangeLine(this);
+    m_rangeMax = rangeLine(this);
+    // Long series: adaptive sampling is on by default; thin pens and no smoothing keep it fast.
+    setNotAntialiasedElements(QCP::aePlottables);
+    setPlottingHint(QCP::phCacheLabels, true);
+}
+
+void GraphChart::setLines(const QList<TGraphLine> &lines) {
+    clearGraphs();
+    for (const TGraphLine &line : lines) {
+        // A time line runs along X; a profile along the chain runs along Y (its key axis is the
+        // left one), so each is drawn in the order of its key.
+        const bool alongX = line.XIsDateTime;
+        QCPGraph *g = alongX ? addGraph(xAxis, yAxis) : addGraph(yAxis, xAxis);
+        g->setName(line.Caption);
+        g->setPen(QPen(QColor::fromRgb(QRgb(line.Color)), 1));
+        QVector<double> keys, values;
+        keys.reserve(line.Points.size());
+        values.reserve(line.Points.size());
+        for (const QPointF &p : line.Points) {
+            keys.append(alongX ? p.x() : p.y());
+            values.append(alongX ? p.y() : p.x());
+        }
+        g->setData(keys, values);
+    }
+}
+
+QPointF GraphChart::pointAt(const QCPGraph *g, int index) {
+    const QCPGraphData &d = *(g->data()->constBegin() + index);
+    return g->keyAxis() == g->parentPlot()->xAxis ? QPointF(d.key, d.value) : QPointF(d.value, d.key);
+}
+
+std::optional<DataBounds> GraphChart::visibleBounds() const {
+    std::optional<DataBounds> bounds;
+    for (int i = 0; i < graphCount(); ++i) {
+        const QCPGraph *g = graph(i);
+        if (!g->visible() || g->dataCount() == 0)
+            continue;
+        bool found = false;
+        const QCPRange keys = g->getKeyRange(found);
+        const QCPRange values = g->getValueRange(found);
+        const bool alongX = g->keyAxis() == xAxis;
+        const AxisRange x = alongX ? AxisRange{keys.lower, keys.upper} : AxisRange{values.lower, values.upper};
+        const AxisRange y = alongX ? AxisRange{values.lower, values.upper} : AxisRange{keys.lower, keys.upper};
+        if (!bounds)
+            bounds = DataBounds{x, y};
+        else
+            bounds = DataBounds{{std::min(bounds->x.min, x.min), std::max(bounds->x.max, x.max)},
+                                {std::min(bounds->y.min, y.min), std::max(bounds->y.max, y.max)}};
+    }
+    return bounds;
+}
+
+void GraphChart::setXStep(double step) { m_xTicker->setTickStep(step); }
+void GraphChart::setYStep(double step) { m_yTicker->setTickStep(step); }
+
+void GraphChart::setRangeLines(bool shown, bool vertical, double min, double max, const QColor &minColor,
+                               const QColor &maxColor) {
+    placeLine(m_rangeMin, shown, vertical, min, minColor);
+    placeLine(m_rangeMax, shown, vertical, max, maxColor);
+    replot();
+}
+
+void GraphChart::setGridColor(const QColor &color) {
+    for (QCPAxis *axis : {xAxis, yAxis})
+        axis->grid()->setPen(QPen(color, 0, Qt::DotLine));
+}
+
+void GraphChart::mousePressEvent(QMouseEvent *event) {
+    QCustomPlot::mousePressEvent(event); // listeners may switch the mouse zoom off first
+    m_pressPos = m_lastPos = event->pos();
+    if (event->button() == Qt::RightButton) {
+        m_panning = true;
+        setNotAntialiasedElements(QCP::aeAll);
+    } else if (event->button() == Qt::LeftButton && m_mouseZoom && !(event->modifiers() & Qt::AltModifier)) {
+        m_zooming = true;
+        if (!m_rubberBand)
+            m_rubberBand = new QRubberBand(QRubberBand::Rectangle, this);
+        m_rubberBand->setGeometry(QRect(m_pressPos, QSize()));
+        m_rubberBand->show();
+    }
+}
+
+void GraphChart::mouseMoveEvent(QMouseEvent *event) {
+    QCustomPlot::mouseMoveEvent(event);
+    if (m_panning && (event->buttons() & Qt::RightButton)) {
+        panBy(m_lastPos, event->pos());
+        m_lastPos = event->pos();
+    } else if (m_zooming && m_rubberBand) {
+        m_rubberBand->setGeometry(QRect(m_pressPos, event->pos()).normalized());
+    }
+}
+
+void GraphChart::mouseReleaseEvent(QMouseEvent *event) {
+    QCustomPlot::mouseReleaseEvent(event);
+    if (m_panning && event->button() == Qt::RightButton) {
+        m_panning = false;
+        setNotAntialiasedElements(QCP::aePlottables);
+        replot();
+        return;
+    }
+    if (!m_zooming || event->button() != Qt::LeftButton)
+        return;
+    m_zooming = false;
+    m_rubberBand->hide();
+    const QPoint end = event->pos();
+    if ((end - m_pressPos).manhattanLength() < MinDragPixels || !m_mouseZoom)
+        return;
+    if (end.x() < m_pressPos.x()) {
+        emit undoZoomed();
+        return;
+    }
+    if (end.y() <= m_pressPos.y())
+        return;
+    xAxis->setRange(xAxis->pixelToCoord(m_pressPos.x()), xAxis->pixelToCoord(end.x()));
+    yAxis->setRange(yAxis->pixelToCoord(end.y()), yAxis->pixelToCoord(m_pressPos.y()));
+    emit zoomed();
+}
+
+void GraphChart::panBy(const QPoint &from, const QPoint &to) {
+    xAxis->moveRange(xAxis->pixelToCoord(from.x()) - xAxis->pixelToCoord(to.x()));
+    yAxis->moveRange(yAxis->pixelToCoord(from.y()) - yAxis->pixelToCoord(to.y()));
+    replot(QCustomPlot::rpQueuedReplot);
+}

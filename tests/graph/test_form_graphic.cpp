@@ -1,0 +1,334 @@
+#include "ClickableControls.h"
+#include "FormGraphic.h"
+#include "FormPrintDialog.h"
+#include "GraphChart.h"
+#include "app/ScriptedPrompter.h"
+#include "app/Session.h"
+#include "graph/GraphSettings.h"
+#include "util/DateTimeText.h"
+#include "util/IniFile.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const double Day0 = DateTimeToDays(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+
+struct Fixture {
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<TFormGraphic> form;
+
+    Fixture() {
+        session = std::make_unique<Session>(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}),
+                                            FormatSettings::with(u',', u'.'), prompter);
+        form = std::make_unique<TFormGraphic>(*session);
+    }
+    GraphLineLists &lines() { return session->graphLines(); }
+
+    // `sensors` time lines of `points` measurements a minute apart, temperatures 10 + sensor.
+    void fillByTime(int sensors, int points = 3) {
+        lines().FreeGraphLines();
+        for (int m = 0; m < points; ++m)
+            for (int s = 0; s < sensors; ++s) {
+                const int i = lines().FindOrAddGraphLine(lines().LinesByTime, QStringLiteral("T%1").arg(s + 1));
+                lines().AddTimePoint(lines().LinesByTime[i], Day0 + m / 1440.0, 10 + s + m * 0.1);
+            }
+        lines().AttachGraphLines();
+        lines().SetGraphMode(GraphMode::ByTime, QStringLiteral("Коса 1"));
+    }
+    void showForm() {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Chart1->replot();
+    }
+    QPoint pixelAtValue(double y) const {
+        GraphChart *c = form->Chart1;
+        return QPoint(c->plotRect().center().x(), int(std::lround(c->yAxis->coordToPixel(y))));
+    }
+};
+
+void sendMouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods) {
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class TestFormGraphic : public QObject {
+    Q_OBJECT
+private slots:
+    void linesTakeThePaletteInTurn() {
+        Fixture f;
+        f.fillByTime(20);
+        GraphChart *chart = f.form->Chart1;
+        QCOMPARE(chart->graphCount(), 20);
+        QCOMPARE(chart->graph(15)->pen().color(), QColor(0, 0, 0));
+        QCOMPARE(chart->graph(16)->pen().color(), QColor(255, 0, 0));
+        QCOMPARE(chart->graph(16)->name(), QStringLiteral("T17"));
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Коса 1 по времени"));
+        QCOMPARE(chart->xAxis->label(), QStringLiteral("Время"));
+    }
+
+    void sameDateTextSharesOneSensorLine() {
+        Fixture f;
+        GraphLineLists &l = f.lines();
+        l.FreeGraphLines();
+        for (int m = 0; m < 2; ++m)
+            for (int s = 1; s <= 3; ++s)
+                l.AddSensorPoint(l.LinesBySensor[l.FindOrAddGraphLine(l.LinesBySensor, "05.03.2024 10:00:00")], s,
+                                 5.0 + m);
+        l.AttachGraphLines();
+        l.SetGraphMode(GraphMode::BySensor, "Коса 1");
+        QCOMPARE(f.form->Chart1->graphCount(), 1);
+        QCOMPARE(f.form->Chart1->graph(0)->dataCount(), 6);
+        // The profile runs along the chain: its points are (temperature, position).
+        QCOMPARE(GraphChart::pointAt(f.form->Chart1->graph(0), 0).y(), 1.0);
+    }
+
+    void lineBoxesAndAllLines() {
+        Fixture f;
+        f.fillByTime(3);
+        f.showForm();
+        QCOMPARE(f.form->LineCheckBoxes.size(), 3);
+        QVERIFY(f.form->cbLineAll->isChecked());
+        f.form->LineCheckBoxes[1]->click();
+        QVERIFY(!f.form->Chart1->graph(1)->visible());
+        QVERIFY(f.form->Chart1->graph(0)->visible());
+        QVERIFY(!f.form->cbLineAll->isChecked());
+        QTest::mouseClick(f.form->LineLabels[1], Qt::LeftButton); // the caption toggles its box
+        QVERIFY(f.form->Chart1->graph(1)->visible());
+        QVERIFY(f.form->cbLineAll->isChecked());
+        f.form->cbLineAll->click();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!f.form->Chart1->graph(i)->visible());
+        f.form->cbLineAll->click();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(f.form->Chart1->graph(i)->visible());
+    }
+
+    void rowsFollowLinesRebuiltWhileShown() {
+        Fixture f;
+        f.fillByTime(5);
+        f.showForm();
+        f.fillByTime(2);
+        QCOMPARE(f.form->LineCheckBoxes.size(), 2);
+        f.form->LineCheckBoxes[1]->click();
+        QVERIFY(!f.form->Chart1->graph(1)->visible());
+    }
+
+    void lineColourAndDefaults() {
+        Fixture f;
+        f.fillByTime(2);
+        f.showForm();
+        f.form->chooseColor = [](const QColor &) { return std::optional<QColor>(QColor(1, 2, 3)); };
+        QTest::mouseClick(f.form->LineShapes[1], Qt::RightButton);
+        QCOMPARE(f.form->Chart1->graph(1)->pen().color(), QColor(1, 2, 3));
+        f.prompter.enqueue(Prompter::No);
+        f.form->BtnColorDefault->click();
+        QCOMPARE(f.form->Chart1->graph(1)->pen().color(), QColor(1, 2, 3));
+        f.form->BtnColorDefault->click(); // answered Yes
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("Установить цвета линий графика по умолчанию?"));
+        QCOMPARE(f.form->Chart1->graph(1)->pen().color(), QColor(0xA6, 0xCA, 0xF0));
+    }
+
+    void clearKeepsLines() {
+        Fixture f;
+        f.fillByTime(2);
+        f.showForm();
+        f.form->BtnClearGraph->click();
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("Убрать все накопленные данные с графика?"));
+        QCOMPARE(f.form->Chart1->graphCount(), 2);
+        QCOMPARE(f.form->Chart1->graph(0)->dataCount(), 0);
+        QVERIFY(f.session->queries().graphHasSeries());
+    }
+
+    void boundByClickSwaps() {
+        Fixture f;
+        f.fillByTime(1);
+        f.showForm();
+        f.form->CBAutoZoom->setChecked(false);
+        f.form->cbAutoDrag->setChecked(false);
+        f.form->JvGroupBoxLimitLines->setChecked(true);
+        GraphChart *chart = f.form->Chart1;
+        chart->yAxis->setRange(12.3, 12.4);
+        chart->replot();
+        f.form->SpeedButtonMaxLimit->click();
+        QVERIFY(f.form->JvSpinEditMaxLimit->isVisible());
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, f.pixelAtValue(12.347));
+        QVERIFY(std::abs(f.form->range().Max - 12.347) < 0.001);
+        QCOMPARE(f.form->LabelMaxLimit->text(), QStringLiteral("12,35 °С"));
+        QVERIFY(!f.form->SpeedButtonMaxLimit->isChecked());
+        QVERIFY(!f.form->JvSpinEditMaxLimit->isVisible());
+
+        chart->yAxis->setRange(14.9, 15.1);
+        chart->replot();
+        f.form->SpeedButtonMinLimit->click();
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, f.pixelAtValue(15.0));
+        QVERIFY(std::abs(f.form->range().Min - 12.347) < 0.001);
+        QVERIFY(std::abs(f.form->range().Max - 15.0) < 0.001);
+        QCOMPARE(f.form->LabelMinLimit->text(), QStringLiteral("12,35 °С"));
+    }
+
+    void typedBoundIsTakenAsTyped() {
+        Fixture f;
+        f.fillByTime(1);
+        f.showForm();
+        f.form->JvGroupBoxLimitLines->setChecked(true);
+        f.form->SpeedButtonMinLimit->click();
+        f.form->JvSpinEditMinLimit->setValue(30);
+        QTest::keyClick(f.form->JvSpinEditMinLimit, Qt::Key_Return);
+        QCOMPARE(f.form->range().Min, 30.0);
+        QCOMPARE(f.form->range().Max, 0.0);
+        QVERIFY(!f.form->JvSpinEditMinLimit->isVisible());
+        // Releasing "Max" takes its edit too; pressing "Min" while "Max" is down does not.
+        f.form->SpeedButtonMaxLimit->click();
+        f.form->JvSpinEditMaxLimit->setValue(7);
+        f.form->SpeedButtonMinLimit->click();
+        QCOMPARE(f.form->range().Max, 0.0);
+        QVERIFY(!f.form->SpeedButtonMaxLimit->isChecked());
+        f.form->SpeedButtonMinLimit->click();
+        QCOMPARE(f.form->range().Min, 30.0);
+    }
+
+    void altDragMovesBothLines() {
+        Fixture f;
+        f.fillByTime(1);
+        f.showForm();
+        f.form->CBAutoZoom->setChecked(false);
+        f.form->cbAutoDrag->setChecked(false);
+        f.form->JvGroupBoxLimitLines->setChecked(true);
+        GraphChart *chart = f.form->Chart1;
+        chart->yAxis->setRange(0, 10);
+        chart->replot();
+        const double min0 = f.form->range().Min;
+        const QPoint from = f.pixelAtValue(5), to = f.pixelAtValue(7.5);
+        sendMouse(chart, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+        QVERIFY(!chart->mouseZoomEnabled());
+        sendMouse(chart, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+        // Releasing without Alt leaves the drag open and the mouse zoom off.
+        sendMouse(chart, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QVERIFY(!chart->mouseZoomEnabled());
+        sendMouse(chart, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
+        QVERIFY(chart->mouseZoomEnabled());
+        QVERIFY(std::abs(f.form->range().Min - min0 - 2.5) < 0.05);
+        QCOMPARE(f.form->range().Max - f.form->range().Min, 0.0);
+    }
+
+    void altPressWithoutRangeBoxStartsNothing() {
+        Fixture f;
+        f.fillByTime(1);
+        f.showForm();
+        sendMouse(f.form->Chart1, QEvent::MouseButtonPress, f.form->Chart1->plotRect().center(), Qt::LeftButton,
+                  Qt::LeftButton, Qt::AltModifier);
+        QVERIFY(f.form->Chart1->mouseZoomEnabled());
+        QVERIFY(!f.form->RangeDragActive);
+    }
+
+    void settingsWrittenAtCloseAndReadBack() {
+        Fixture f;
+        f.fillByTime(2);
+        f.showForm();
+        f.form->JvSpinEditGraphPSize->setValue(7);
+        f.form->chooseColor = [](const QColor &) { return std::optional<QColor>(QColor(0x11, 0x22, 0x33)); };
+        QTest::mouseClick(f.form->ShapeFon, Qt::LeftButton);
+        f.form->chooseColor = [](const QColor &) { return std::optional<QColor>(QColor(0x44, 0x55, 0x66)); };
+        QTest::mouseClick(f.form->ShapeGrid, Qt::LeftButton);
+        f.form->close();
+
+        IniFile ini(f.session->paths().IniFileName, f.session->formatSettings());
+        QCOMPARE(ini.ReadInteger("Graphic ", "DotSize", 0), 7);
+        QCOMPARE(ini.ReadInteger("Graphic ", "BackColor", 0), 0x332211);
+
+        TFormGraphic again(*f.session);
+        f.session->graphLines().AttachGraphLines();
+        again.show();
+        QCOMPARE(again.JvSpinEditGraphPSize->value(), 7);
+        QCOMPARE(again.Chart1->plotBackground(), QColor(0x11, 0x22, 0x33));
+        QCOMPARE(again.Chart1->xAxis->grid()->pen().color(), QColor(0x44, 0x55, 0x66));
+        QCOMPARE(again.Chart1->yAxis->grid()->pen().color(), QColor(0x44, 0x55, 0x66));
+        again.close();
+
+        IniFile edited(f.session->paths().IniFileName, f.session->formatSettings());
+        edited.DeleteKey("Graphic ", "DotSize");
+        edited.save();
+        TFormGraphic third(*f.session);
+        third.show();
+        QCOMPARE(third.JvSpinEditGraphPSize->value(), 2);
+    }
+
+    void statusReadout() {
+        Fixture f;
+        GraphLineLists &l = f.lines();
+        l.FreeGraphLines();
+        l.AddSensorPoint(l.LinesBySensor[l.FindOrAddGraphLine(l.LinesBySensor, "a")], 1, 5);
+        l.AttachGraphLines();
+        l.SetGraphMode(GraphMode::BySensor, "Коса 1");
+        f.showForm();
+        f.form->CBAutoZoom->setChecked(false);
+        GraphChart *chart = f.form->Chart1;
+        chart->yAxis->setRange(-10, 10);
+        chart->xAxis->setRange(0, 10);
+        chart->replot();
+        const int x = int(chart->xAxis->coordToPixel(5));
+        sendMouse(chart, QEvent::MouseMove, QPoint(x, int(chart->yAxis->coordToPixel(3))), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+        QCOMPARE(f.form->StatusPanel0->text(), QStringLiteral("Датчик 3"));
+        QVERIFY(f.form->StatusPanel1->text().endsWith(QStringLiteral(" °С")));
+        sendMouse(chart, QEvent::MouseMove, QPoint(x, int(chart->yAxis->coordToPixel(-3))), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+        QVERIFY(f.form->StatusPanel0->text().isEmpty());
+        sendMouse(chart, QEvent::MouseMove, QPoint(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QVERIFY(f.form->StatusPanel0->text().isEmpty());
+        QVERIFY(f.form->StatusPanel1->text().isEmpty());
+    }
+
+    void printsToPdf() {
+        Fixture f;
+        f.fillByTime(3);
+        f.showForm();
+        TFormPrintDialog *dialog = f.form->FormPrintDialog;
+        int shown = 0;
+        dialog->runModal = [&] {
+            ++shown;
+            return int(QDialog::Accepted);
+        };
+        f.form->BtnPrintGraph->click();
+        QCOMPARE(shown, 0);
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("There is no any printer"));
+
+        const QString pdf = f.dir.filePath("chart.pdf");
+        dialog->setPdfOutput(pdf);
+        f.form->BtnPrintGraph->click();
+        QCOMPARE(shown, 1);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(4) == "%PDF");
+        // The orientation follows the chart's proportions at the first print and stays.
+        const QSize chartSize = f.form->Chart1->size();
+        const auto orientation = dialog->printer().pageLayout().orientation();
+        QCOMPARE(orientation, chartSize.width() > chartSize.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+        f.form->Chart1->resize(chartSize.height() * 2, chartSize.width() / 2);
+        f.form->BtnPrintGraph->click();
+        QCOMPARE(dialog->printer().pageLayout().orientation(), orientation);
+        const QRect placed = dialog->PlotImage->geometry();
+        QVERIFY(dialog->PageRect.contains(placed));
+
+        dialog->runModal = [] { return int(QDialog::Rejected); };
+        f.form->Chart1->resize(10, 0);
+        QVERIFY(!dialog->PrintChart(*f.form->Chart1));
+        QVERIFY(f.prompter.lastText().contains(QStringLiteral("не имеет размера")));
+    }
+};
+
+QTEST_MAIN(TestFormGraphic)
+#include "test_form_graphic.moc"
