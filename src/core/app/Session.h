@@ -68,6 +68,11 @@ public:
 
     // The event log line of the main window's handlers: written only while logging is on.
     void LogEvent(const QString &message) const { m_log.LogEvent(message); }
+    // The same, for lines that cost something to build: the text is made only while logging is on.
+    template <class MakeText> void LogEventWith(MakeText makeText) const {
+        if (m_log.LoggingEnabled())
+            m_log.WriteLogLine(makeText());
+    }
 
     ProgramSettings &settings() { return m_settings; }
     // Takes the values the settings dialog accepted: writes them to the settings file (throws

@@ -34,19 +34,22 @@ void THidDataModule1::DataModuleCreate() {
 
 bool THidDataModule1::RunCommand(quint8 command, quint16 reg, quint8 offset, const CommandData &data,
                                  quint32 recordNumber) {
-    m_session.LogEvent(
-        QStringLiteral("RunCommand: cmd = %1; reg addr = %2; offset = %3; RecNo = %4; PrgState = %5")
+    m_session.LogEventWith([&] {
+        return QStringLiteral("RunCommand: cmd = %1; reg addr = %2; offset = %3; RecNo = %4; PrgState = %5")
             .arg(command)
             .arg(reg)
             .arg(offset)
             .arg(recordNumber)
-            .arg(PrgStateName(m_session.prgState())));
+            .arg(PrgStateName(m_session.prgState()));
+    });
     if (!m_device.attached())
         return false;
 
     const CommandFrame frame = BuildCommandFrame(command, reg, offset, data, recordNumber);
-    m_session.LogEvent(QStringLiteral("PrgState=") + PrgStateName(m_session.prgState()) +
-                       QStringLiteral(" :: Sending: ") + HexBytes(frame.data(), RegSize(reg) + 6));
+    m_session.LogEventWith([&] {
+        return QStringLiteral("PrgState=") + PrgStateName(m_session.prgState()) + QStringLiteral(" :: Sending: ") +
+               HexBytes(frame.data(), RegSize(reg) + 6);
+    });
     int toWrite = 0, written = 0;
     if (!writeFrame(frame, &toWrite, &written)) {
         m_session.LogEvent(
@@ -55,8 +58,9 @@ bool THidDataModule1::RunCommand(quint8 command, quint16 reg, quint8 offset, con
     }
     m_lastCommand = {command, reg, offset, data, recordNumber};
     m_resendTimer.start();
-    m_session.LogEvent(
-        QStringLiteral("TimerResendIfNoAnswer.Enabled = %1").arg(m_resendTimer.isActive() ? -1 : 0));
+    m_session.LogEventWith([&] {
+        return QStringLiteral("TimerResendIfNoAnswer.Enabled = %1").arg(m_resendTimer.isActive() ? -1 : 0);
+    });
     return true;
 }
 
