@@ -35,7 +35,8 @@ const QString DefaultCaption = QStringLiteral("Default");
 const QString TimeAxisTitle = QStringLiteral("Время");
 const QString TemperatureAxisTitle = QStringLiteral("Температура, °С");
 const QString CrLf = QStringLiteral("\r\n");
-constexpr int PanelWidth = 155;
+// Wide enough for the range box caption in the usual UI fonts.
+constexpr int PanelWidth = 195;
 constexpr int LineListHeight = 144;
 constexpr int MaxPointSize = 15;
 

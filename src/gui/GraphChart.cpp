@@ -58,6 +58,24 @@ GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent) {
     // Long series: adaptive sampling is on by default; thin pens and no smoothing keep it fast.
     setNotAntialiasedElements(QCP::aePlottables);
     setPlottingHint(QCP::phCacheLabels, true);
+    connect(this, &QCustomPlot::beforeReplot, this, &GraphChart::thinPointMarkers);
+}
+
+void GraphChart::thinPointMarkers() {
+    for (int i = 0; i < graphCount(); ++i) {
+        QCPGraph *g = graph(i);
+        const QCPAxis *key = g->keyAxis();
+        const double pixels = std::abs(key->coordToPixel(key->range().upper) - key->coordToPixel(key->range().lower));
+        const double markerSize = std::max(1.0, g->scatterStyle().size());
+        if (g->scatterStyle().isNone() || pixels < 1) {
+            g->setScatterSkip(0);
+            continue;
+        }
+        const auto begin = g->data()->findBegin(key->range().lower);
+        const auto end = g->data()->findEnd(key->range().upper);
+        const double shown = double(end - begin);
+        g->setScatterSkip(std::max(0, int(shown * markerSize / pixels) - 1));
+    }
 }
 
 void GraphChart::setLines(const QList<TGraphLine> &lines) {

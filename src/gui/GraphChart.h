@@ -68,6 +68,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Dense lines draw a point marker only every so many points: markers closer than their own
+    // size overlap anyway, and drawing them all would make long series slow.
+    void thinPointMarkers();
     void panBy(const QPoint &from, const QPoint &to);
 
     QSharedPointer<StepTicker> m_xTicker, m_yTicker;
