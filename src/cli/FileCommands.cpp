@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 #include "OpenedDataFile.h"
+#include "PlotCommand.h"
 #include "data/MemoryGridWorkbook.h"
 #include "data/RecordGridModel.h"
 #include "util/StringFunc.h"
@@ -177,5 +178,6 @@ QList<CliCommand> FileCommands() {
         {QStringLiteral("export"), ExportSynopsis + QStringLiteral("  записи памяти в книгу Excel"),
          exportWorkbook},
         {QStringLiteral("csv"), CsvSynopsis + QStringLiteral("  показания в CSV (UTF-8)"), csv},
+        {QStringLiteral("plot"), QString::fromUtf16(PlotSynopsis) + QStringLiteral("  график косы в PNG или PDF"), RunPlotCommand},
     };
 }
