@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QSvgGenerator>
 #include <qcustomplot.h>
 
 namespace {
@@ -33,7 +34,7 @@ QString SaveChartPicture(QCustomPlot &chart, const QString &fileName) {
         return QStringLiteral("График не имеет размера, сохранять нечего.");
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     QSaveFile file(fileName);
-    if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))
+    if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") && suffix != QLatin1String("svg"))
         return QStringLiteral("Неизвестный формат файла: ") + fileName;
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ") + file.errorString();
@@ -45,6 +46,14 @@ QString SaveChartPicture(QCustomPlot &chart, const QString &fileName) {
         RenderChart(chart, image, image.rect(), size);
         if (!image.save(&file, "PNG"))
             return QStringLiteral("Не удалось записать файл ") + fileName;
+    } else if (suffix == QLatin1String("svg")) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setResolution(ChartResolution);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(chart.window()->windowTitle());
+        RenderChart(chart, svg, QRect(QPoint(), size), size);
     } else {
         QPdfWriter pdf(&file);
         pdf.setResolution(ChartResolution);
@@ -59,4 +68,6 @@ QString SaveChartPicture(QCustomPlot &chart, const QString &fileName) {
     return QString();
 }
 
-QString ChartPictureFilter() { return QStringLiteral("Рисунок PNG (*.png);;Документ PDF (*.pdf)"); }
+QString ChartPictureFilter() {
+    return QStringLiteral("Рисунок PNG (*.png);;Документ PDF (*.pdf);;Рисунок SVG (*.svg)");
+}

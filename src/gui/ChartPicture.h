@@ -13,7 +13,7 @@ class QPaintDevice;
 // area around the plot is white on paper and in files.
 void RenderChart(QCustomPlot &chart, QPaintDevice &device, const QRect &target, QSize plotSize);
 
-// Saves the chart at its on-screen size as PNG or PDF, by the file's extension. Answers an
+// Saves the chart at its on-screen size as PNG, PDF or SVG, by the file's extension. Answers an
 // error text, empty on success.
 QString SaveChartPicture(QCustomPlot &chart, const QString &fileName);
 // The file dialog's filter of the formats SaveChartPicture writes.

@@ -17,6 +17,8 @@
 #include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -68,7 +70,14 @@ TFormGraphic::TFormGraphic(Session &session, QWidget *parent)
         return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
     };
     chooseSaveFile = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить график"), QString(), ChartPictureFilter());
+        QString filter;
+        QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить график"), QString(),
+                                                    ChartPictureFilter(), &filter);
+        // A name typed without an extension takes the one of the chosen format.
+        const QRegularExpressionMatch ext = QRegularExpression(QStringLiteral("\\*(\\.\\w+)")).match(filter);
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty() && ext.hasMatch())
+            name += ext.captured(1);
+        return name;
     };
 
     Chart1 = new GraphChart(this);

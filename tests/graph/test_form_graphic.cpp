@@ -292,6 +292,33 @@ private slots:
         QVERIFY(f.form->StatusPanel1->text().isEmpty());
     }
 
+    void savesPicture_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("png") << "chart.png" << QByteArray("\x89PNG");
+        QTest::newRow("pdf") << "chart.pdf" << QByteArray("%PDF");
+        QTest::newRow("svg") << "chart.svg" << QByteArray("<?xml");
+        QTest::newRow("unknown format refused") << "chart.bmp" << QByteArray();
+    }
+    void savesPicture() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, magic);
+        Fixture f;
+        f.fillByTime(2);
+        f.showForm();
+        const QString path = f.dir.filePath(name);
+        f.form->chooseSaveFile = [path] { return path; };
+        f.form->BtnSaveGraph->click();
+        QFile file(path);
+        if (magic.isEmpty()) {
+            QVERIFY(!file.exists());
+            QVERIFY(f.prompter.lastText().contains(QStringLiteral("Неизвестный формат")));
+            return;
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(magic.size()), magic);
+    }
+
     void printsToPdf() {
         Fixture f;
         f.fillByTime(3);
