@@ -200,6 +200,23 @@ private slots:
         QCOMPARE(f.form->range().Min, 30.0);
     }
 
+    void trackingFollowsTheMarkedLine() {
+        Fixture f;
+        f.fillByTime(3, 10);
+        f.showForm();
+        f.form->CBAutoZoom->setChecked(false);
+        f.form->JvSpinEditAutoDrag->setValue(2);
+        QCOMPARE(f.form->Chart1->graph(1)->scatterStyle().shape(), QCPScatterStyle::ssSquare);
+        QCOMPARE(f.form->Chart1->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssCircle);
+        GraphChart *chart = f.form->Chart1;
+        chart->xAxis->setRange(Day0 - 1, Day0); // every point lies to the right
+        f.form->TimerGraphAutoDragTimer();
+        const QPointF last = GraphChart::pointAt(chart->graph(1), chart->graph(1)->dataCount() - 1);
+        QVERIFY(chart->xAxis->range().contains(last.x()));
+        QVERIFY(chart->yAxis->range().contains(last.y()));
+        QCOMPARE(chart->xAxis2->range(), chart->xAxis->range());
+    }
+
     void altDragMovesBothLines() {
         Fixture f;
         f.fillByTime(1);

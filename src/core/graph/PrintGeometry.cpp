@@ -49,7 +49,7 @@ QRect PrintableArea(const QRect &sheet) {
 }
 
 QRect PlotPlacement(const QRect &printable, QSize plot, bool fitToPage) {
-    if (fitToPage)
+    if (fitToPage || !IsPrintableSize(plot))
         return printable;
     return FitRect(printable.width(), printable.height(), double(plot.width()) / plot.height())
         .translated(printable.topLeft());

@@ -1,0 +1,88 @@
+#include "FormPrintDialog.h"
+#include "Mover.h"
+#include "app/ScriptedPrompter.h"
+
+#include <QComboBox>
+#include <QtTest>
+
+namespace {
+
+void mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+void drag(QWidget *w, QPoint from, QPoint to) {
+    mouse(w, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+} // namespace
+
+class TestPrintDialog : public QObject {
+    Q_OBJECT
+    ScriptedPrompter m_prompter;
+
+    // A dialog with the picture 100 x 50 at (50, 50) on a sheet (10, 10)–(290, 210).
+    std::unique_ptr<TFormPrintDialog> dialog() {
+        auto d = std::make_unique<TFormPrintDialog>(m_prompter);
+        d->mover()->SetMoveBounds(QRect(10, 10, 280, 200));
+        d->PlotImage->setGeometry(50, 50, 100, 50);
+        return d;
+    }
+
+private slots:
+    void dragMovesThePictureWithinTheSheet_data() {
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("inside") << QPoint(40, 30) << QRect(70, 60, 100, 50);
+        QTest::newRow("stopped at the top left") << QPoint(-200, -200) << QRect(10, 10, 100, 50);
+        QTest::newRow("stopped at the bottom right") << QPoint(500, 500) << QRect(190, 160, 100, 50);
+    }
+    void dragMovesThePictureWithinTheSheet() {
+        QFETCH(QPoint, to);
+        QFETCH(QRect, expected);
+        auto d = dialog();
+        drag(d->PlotImage, QPoint(20, 20), to);
+        QCOMPARE(d->PlotImage->geometry(), expected);
+    }
+
+    void edgesResizeWithTheirCursor() {
+        auto d = dialog();
+        mouse(d->PlotImage, QEvent::MouseMove, QPoint(97, 20), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(d->PlotImage->cursor().shape(), Qt::SizeHorCursor);
+        drag(d->PlotImage, QPoint(97, 20), QPoint(137, 20));
+        QCOMPARE(d->PlotImage->geometry(), QRect(50, 50, 140, 70));
+
+        mouse(d->PlotImage, QEvent::MouseMove, QPoint(20, 68), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(d->PlotImage->cursor().shape(), Qt::SizeVerCursor);
+        drag(d->PlotImage, QPoint(20, 68), QPoint(20, 8)); // would be 10 high: refused
+        QCOMPARE(d->PlotImage->geometry(), QRect(50, 50, 140, 70));
+
+        mouse(d->PlotImage, QEvent::MouseMove, QPoint(20, 20), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(d->PlotImage->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void pressWithModifierDoesNothing() {
+        auto d = dialog();
+        mouse(d->PlotImage, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton,
+              Qt::ShiftModifier);
+        QCOMPARE(d->mover()->dragMode(), TMover::DragMode::None);
+    }
+
+    void fitToPageFillsThePrintableArea() {
+        auto d = dialog();
+        d->LayoutPage();
+        d->PlacePlot();
+        d->cbAspectSize->setCurrentIndex(1);
+        QCOMPARE(d->PlotImage->geometry(), d->PageRect);
+        d->cbAspectSize->setCurrentIndex(0);
+        QVERIFY(d->PageRect.contains(d->PlotImage->geometry()));
+    }
+};
+
+QTEST_MAIN(TestPrintDialog)
+#include "test_print_dialog.moc"
