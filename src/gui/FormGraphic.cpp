@@ -371,9 +371,12 @@ void TFormGraphic::FormCreate() {
     Chart1->setGridColor(fromRgb(0x808080));
     const FormatSettings fs = m_session.formatSettings();
     Chart1->xTicker().label = [this, fs](double v) {
-        if (mode() == GraphMode::ByTime)
+        if (mode() == GraphMode::ByTime) {
+            // Date and time go on two lines so that neighbouring labels do not run together.
             return FormatDateTimePattern(QString::fromLatin1(XLabelPattern(XScaleSteps[m_nav.XScaleIndex])),
-                                         DaysToDateTime(v), fs);
+                                         DaysToDateTime(v), fs)
+                .replace(u' ', u'\n');
+        }
         return FormatAxisValue(v, fs);
     };
     Chart1->yTicker().label = [fs](double v) { return FormatAxisValue(v, fs); };
