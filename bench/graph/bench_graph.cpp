@@ -48,8 +48,8 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     ScriptedPrompter prompter;
-    Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}), FormatSettings::with(u',', u'.'),
-                    prompter);
+    Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}),
+                    FormatSettings::with(u',', u'.'), prompter);
     TFormGraphic form(session);
     form.show();
     app.processEvents();

@@ -95,15 +95,19 @@ int RunPlotCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
 
     const DataFileReadResult read = readIntoSession(session, parsed->input);
     if (read.outcome != DataFileReadResult::Outcome::Opened) {
-        const QString message = read.message.isEmpty() ? QStringLiteral("Файл не прочитан: ") + parsed->input
-                                                       : QString(read.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString message =
+            read.message.isEmpty()
+                ? QStringLiteral("Файл не прочитан: ") + parsed->input
+                : QString(read.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         err << message << '\n';
         return ExitUnusable;
     }
     session.chains().FillChainsGrid();
     const int chains = session.chains().chainsGrid().rowCount() - 1;
     if (parsed->chain >= chains) {
-        err << QStringLiteral("В файле нет косы с номером строки %1 (кос: %2).\n").arg(parsed->chain).arg(chains);
+        err << QStringLiteral("В файле нет косы с номером строки %1 (кос: %2).\n")
+                   .arg(parsed->chain)
+                   .arg(chains);
         return ExitFailed;
     }
     if (parsed->chain != 0)

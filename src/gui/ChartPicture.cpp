@@ -37,7 +37,8 @@ QString SaveChartPicture(QCustomPlot &chart, const QString &fileName) {
     if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") && suffix != QLatin1String("svg"))
         return QStringLiteral("Неизвестный формат файла: ") + fileName;
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ") + file.errorString();
+        return QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ") +
+               file.errorString();
     if (suffix == QLatin1String("png")) {
         QImage image(size, QImage::Format_ARGB32);
         image.setDotsPerMeterX(qRound(ChartResolution / 0.0254));
@@ -64,7 +65,8 @@ QString SaveChartPicture(QCustomPlot &chart, const QString &fileName) {
         RenderChart(chart, pdf, QRect(QPoint(), page), size);
     }
     if (!file.commit())
-        return QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ") + file.errorString();
+        return QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ") +
+               file.errorString();
     return QString();
 }
 

@@ -18,10 +18,10 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -42,8 +42,12 @@ constexpr int PanelWidth = 195;
 constexpr int LineListHeight = 144;
 constexpr int MaxPointSize = 15;
 
-QColor fromRgb(quint32 rgb) { return QColor::fromRgb(QRgb(rgb)); }
-quint32 toRgb(const QColor &c) { return quint32(c.rgb() & 0xFFFFFF); }
+QColor fromRgb(quint32 rgb) {
+    return QColor::fromRgb(QRgb(rgb));
+}
+quint32 toRgb(const QColor &c) {
+    return quint32(c.rgb() & 0xFFFFFF);
+}
 
 void enableTimer(QTimer *timer, bool enabled) {
     if (!enabled)
@@ -52,10 +56,14 @@ void enableTimer(QTimer *timer, bool enabled) {
         timer->start();
 }
 
-double nowDays() { return DateTimeToDays(QDateTime::currentDateTime()); }
+double nowDays() {
+    return DateTimeToDays(QDateTime::currentDateTime());
+}
 
 // Axis titles carry a line break to keep distance from the labels; the chart shows the text.
-QString shownTitle(const QString &title) { return FirstLine(title); }
+QString shownTitle(const QString &title) {
+    return FirstLine(title);
+}
 
 } // namespace
 
@@ -121,7 +129,8 @@ TFormGraphic::TFormGraphic(Session &session, QWidget *parent)
     connect(Chart1, &QCustomPlot::mouseMove, this, &TFormGraphic::Chart1MouseMove);
     connect(Chart1, &QCustomPlot::mouseRelease, this, &TFormGraphic::Chart1MouseUp);
     // The chart takes the wheel itself; it zooms as over the rest of the window.
-    connect(Chart1, &QCustomPlot::mouseWheel, this, [this](QWheelEvent *e) { FormMouseWheel(e->angleDelta().y()); });
+    connect(Chart1, &QCustomPlot::mouseWheel, this,
+            [this](QWheelEvent *e) { FormMouseWheel(e->angleDelta().y()); });
     connect(Chart1, &GraphChart::zoomed, this, [this] {
         AdjustXScaleIndex();
         AdjustYScaleIndex();
@@ -269,9 +278,9 @@ QWidget *TFormGraphic::createNavigationControls() {
 
 QWidget *TFormGraphic::createRangeBox() {
     JvGroupBoxLimitLines = new QGroupBox(QStringLiteral("Определить диапазон"), this);
-    JvGroupBoxLimitLines->setToolTip(
-        QStringLiteral("Задать и показать на графике линии верхней и нижней границы визуально контролируемого "
-                       "диапазона значений по оси Y"));
+    JvGroupBoxLimitLines->setToolTip(QStringLiteral(
+        "Задать и показать на графике линии верхней и нижней границы визуально контролируемого "
+        "диапазона значений по оси Y"));
     JvGroupBoxLimitLines->setCheckable(true);
     JvGroupBoxLimitLines->setChecked(false);
     connect(JvGroupBoxLimitLines, &QGroupBox::toggled, this, &TFormGraphic::repaintRangeLines);
@@ -299,7 +308,8 @@ QWidget *TFormGraphic::createRangeBox() {
         grid->addWidget(button, row, 1);
         grid->addWidget(label, row, 2);
         grid->addWidget(edit, row, 2);
-        connect(button, &QToolButton::clicked, this, [this, upper](bool down) { SpeedButtonLimitClick(upper, down); });
+        connect(button, &QToolButton::clicked, this,
+                [this, upper](bool down) { SpeedButtonLimitClick(upper, down); });
         connect(label, &ClickableLabel::clicked, this, [this, upper] {
             QToolButton *own = upper ? SpeedButtonMaxLimit : SpeedButtonMinLimit;
             if (JvGroupBoxLimitLines->isChecked() && !own->isChecked())
@@ -399,13 +409,15 @@ QString TFormGraphic::UnitSuffix() const {
     if (!m)
         return QString();
     // The time mode's left title keeps its line break in the suffix; labels show the first line.
-    return *m == GraphMode::ByTime ? UnitSuffixOf(TemperatureAxisTitle + CrLf) : UnitSuffixOf(TemperatureAxisTitle);
+    return *m == GraphMode::ByTime ? UnitSuffixOf(TemperatureAxisTitle + CrLf)
+                                   : UnitSuffixOf(TemperatureAxisTitle);
 }
 
 void TFormGraphic::SetGraphMode(GraphMode graphMode, const QString &caption) {
     setWindowTitle(caption);
     const bool byTime = graphMode == GraphMode::ByTime;
-    Chart1->yAxis->setLabel(shownTitle(byTime ? TemperatureAxisTitle + CrLf : QStringLiteral("Датчик, №") + CrLf));
+    Chart1->yAxis->setLabel(
+        shownTitle(byTime ? TemperatureAxisTitle + CrLf : QStringLiteral("Датчик, №") + CrLf));
     Chart1->xAxis->setLabel(byTime ? TimeAxisTitle : TemperatureAxisTitle);
     syncToChart();
 }
@@ -450,7 +462,8 @@ void TFormGraphic::rebuildLineRows() {
         auto *swatch = new ColorSwatch(11, row);
         auto *box = new QCheckBox(row);
         box->setChecked(g->visible());
-        auto *label = new ClickableLabel(g->name() + QStringLiteral(" (") + QString::number(i + 1) + u')', row);
+        auto *label =
+            new ClickableLabel(g->name() + QStringLiteral(" (") + QString::number(i + 1) + u')', row);
         h->addWidget(swatch);
         h->addWidget(box);
         h->addWidget(label, 1);
@@ -594,7 +607,9 @@ void TFormGraphic::PrepareToShow() {
     repaintRangeLines();
 }
 
-QString TFormGraphic::settingsFile() const { return m_session.paths().IniFileName; }
+QString TFormGraphic::settingsFile() const {
+    return m_session.paths().IniFileName;
+}
 
 GraphSettings TFormGraphic::readSettings() {
     IniFile ini(settingsFile(), m_session.formatSettings());
@@ -693,8 +708,12 @@ void TFormGraphic::DefaultGraphicScale() {
     navigate([](GraphNavigator &nav) { nav.DefaultGraphicScale(nowDays()); });
 }
 
-void TFormGraphic::AdjustXScaleIndex() { navigate(&GraphNavigator::AdjustXScaleIndex); }
-void TFormGraphic::AdjustYScaleIndex() { navigate(&GraphNavigator::AdjustYScaleIndex); }
+void TFormGraphic::AdjustXScaleIndex() {
+    navigate(&GraphNavigator::AdjustXScaleIndex);
+}
+void TFormGraphic::AdjustYScaleIndex() {
+    navigate(&GraphNavigator::AdjustYScaleIndex);
+}
 
 void TFormGraphic::wheelEvent(QWheelEvent *event) {
     FormMouseWheel(event->angleDelta().y());
@@ -796,14 +815,17 @@ bool TFormGraphic::eventFilter(QObject *watched, QEvent *event) {
 }
 
 double TFormGraphic::valueUnderMouse(const QPoint &pos) const {
-    return mode() == GraphMode::BySensor ? Chart1->xAxis->pixelToCoord(pos.x()) : Chart1->yAxis->pixelToCoord(pos.y());
+    return mode() == GraphMode::BySensor ? Chart1->xAxis->pixelToCoord(pos.x())
+                                         : Chart1->yAxis->pixelToCoord(pos.y());
 }
 
-bool TFormGraphic::insidePlot(const QPoint &pos) const { return Chart1->plotRect().contains(pos); }
+bool TFormGraphic::insidePlot(const QPoint &pos) const {
+    return Chart1->plotRect().contains(pos);
+}
 
 void TFormGraphic::Chart1MouseDown(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier) && insidePlot(event->pos()) &&
-        JvGroupBoxLimitLines->isChecked()) {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier) &&
+        insidePlot(event->pos()) && JvGroupBoxLimitLines->isChecked()) {
         Chart1->setMouseZoomEnabled(false);
         RangeDragActive = true;
         RangeDragLast = valueUnderMouse(event->pos());
@@ -879,7 +901,9 @@ void TFormGraphic::pickSwatchColor(ColorSwatch *swatch, const std::function<void
 
 // ---- printing and saving ----
 
-void TFormGraphic::BtnPrintGraphClick() { FormPrintDialog->PrintChart(*Chart1); }
+void TFormGraphic::BtnPrintGraphClick() {
+    FormPrintDialog->PrintChart(*Chart1);
+}
 
 void TFormGraphic::BtnSaveGraphClick() {
     const QString fileName = chooseSaveFile();

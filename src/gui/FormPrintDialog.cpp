@@ -110,14 +110,16 @@ void TFormPrintDialog::LayoutPage() {
     const double aspect = double(page.width()) / page.height();
     // The preview panel's size is fixed, so the sheet is laid out before the dialog is shown.
     const QSize outer(PageOuterWidth, height() - 2 * layout()->contentsMargins().top());
-    const QRect sheet =
-        FitRect(outer.width() - 2 * SheetInset, outer.height() - 2 * SheetInset, aspect).translated(SheetInset, SheetInset);
+    const QRect sheet = FitRect(outer.width() - 2 * SheetInset, outer.height() - 2 * SheetInset, aspect)
+                            .translated(SheetInset, SheetInset);
     m_mover->SetMoveBounds(sheet);
     PageShape->setGeometry(sheet);
     PageRect = PrintableArea(sheet);
 }
 
-void TFormPrintDialog::PlacePlot() { PlotImage->setGeometry(PlotPlacement(PageRect, m_plot, FitToPage)); }
+void TFormPrintDialog::PlacePlot() {
+    PlotImage->setGeometry(PlotPlacement(PageRect, m_plot, FitToPage));
+}
 
 void TFormPrintDialog::RenderPlot() {
     if (!m_chart)
@@ -164,7 +166,7 @@ bool TFormPrintDialog::PrintChart(QCustomPlot &chart) {
     m_plot = EnsurePlotSize(chart.size());
     if (FirstLayout)
         m_printer->setPageOrientation(m_plot.width() > m_plot.height() ? QPageLayout::Landscape
-                                                                         : QPageLayout::Portrait);
+                                                                       : QPageLayout::Portrait);
     if (FirstLayout || (!FitToPage && ProportionsChanged(old, m_plot))) {
         LayoutPage();
         PlacePlot();

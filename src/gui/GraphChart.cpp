@@ -65,7 +65,8 @@ void GraphChart::thinPointMarkers() {
     for (int i = 0; i < graphCount(); ++i) {
         QCPGraph *g = graph(i);
         const QCPAxis *key = g->keyAxis();
-        const double pixels = std::abs(key->coordToPixel(key->range().upper) - key->coordToPixel(key->range().lower));
+        const double pixels =
+            std::abs(key->coordToPixel(key->range().upper) - key->coordToPixel(key->range().lower));
         const double markerSize = std::max(1.0, g->scatterStyle().size());
         if (g->scatterStyle().isNone() || pixels < 1) {
             g->setScatterSkip(0);
@@ -113,8 +114,10 @@ std::optional<DataBounds> GraphChart::visibleBounds() const {
         const QCPRange keys = g->getKeyRange(found);
         const QCPRange values = g->getValueRange(found);
         const bool alongX = g->keyAxis() == xAxis;
-        const AxisRange x = alongX ? AxisRange{keys.lower, keys.upper} : AxisRange{values.lower, values.upper};
-        const AxisRange y = alongX ? AxisRange{values.lower, values.upper} : AxisRange{keys.lower, keys.upper};
+        const AxisRange x =
+            alongX ? AxisRange{keys.lower, keys.upper} : AxisRange{values.lower, values.upper};
+        const AxisRange y =
+            alongX ? AxisRange{values.lower, values.upper} : AxisRange{keys.lower, keys.upper};
         if (!bounds)
             bounds = DataBounds{x, y};
         else
@@ -124,8 +127,12 @@ std::optional<DataBounds> GraphChart::visibleBounds() const {
     return bounds;
 }
 
-void GraphChart::setXStep(double step) { m_xTicker->setTickStep(step); }
-void GraphChart::setYStep(double step) { m_yTicker->setTickStep(step); }
+void GraphChart::setXStep(double step) {
+    m_xTicker->setTickStep(step);
+}
+void GraphChart::setYStep(double step) {
+    m_yTicker->setTickStep(step);
+}
 
 void GraphChart::setRangeLines(bool shown, bool vertical, double min, double max, const QColor &minColor,
                                const QColor &maxColor) {

@@ -19,7 +19,9 @@ TMover::TMover(QWidget *image) : QObject(image), m_image(image) {
     m_image->installEventFilter(this);
 }
 
-TMover::~TMover() { m_image->removeEventFilter(this); }
+TMover::~TMover() {
+    m_image->removeEventFilter(this);
+}
 
 bool TMover::MoveBy(int dx, int dy) {
     const QRect moved = MoveWithin(m_imageRect, dx, dy, m_moveBounds);
@@ -39,15 +41,16 @@ bool TMover::ResizeBy(int delta, bool horizontal) {
 bool TMover::eventFilter(QObject *watched, QEvent *event) {
     if (watched != m_image)
         return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
+    // Only the three mouse events below are mouse events: the cast waits for the type check.
+    const auto mouse = [event] { return static_cast<QMouseEvent *>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton && mouse->buttons() == Qt::LeftButton &&
-            mouse->modifiers() == Qt::NoModifier)
-            press(mouse->pos());
+        if (mouse()->button() == Qt::LeftButton && mouse()->buttons() == Qt::LeftButton &&
+            mouse()->modifiers() == Qt::NoModifier)
+            press(mouse()->pos());
         return true;
     case QEvent::MouseMove:
-        m_dragMode == DragMode::None ? hover(mouse->pos()) : drag(mouse->pos());
+        m_dragMode == DragMode::None ? hover(mouse()->pos()) : drag(mouse()->pos());
         return true;
     case QEvent::MouseButtonRelease:
         if (m_dragMode != DragMode::None)
@@ -83,7 +86,7 @@ void TMover::press(const QPoint &pos) {
     m_imageRect = m_image->geometry();
     m_aspect = double(m_imageRect.width()) / std::max(1, m_imageRect.height());
     const Qt::CursorShape shape = m_image->cursor().shape();
-    m_dragMode = !m_cursorChanged              ? DragMode::Move
+    m_dragMode = !m_cursorChanged             ? DragMode::Move
                  : shape == Qt::SizeHorCursor ? DragMode::ResizeWidth
                  : shape == Qt::SizeVerCursor ? DragMode::ResizeHeight
                                               : DragMode::Move;

@@ -39,7 +39,8 @@ struct Fixture {
         lines().FreeGraphLines();
         for (int m = 0; m < points; ++m)
             for (int s = 0; s < sensors; ++s) {
-                const int i = lines().FindOrAddGraphLine(lines().LinesByTime, QStringLiteral("T%1").arg(s + 1));
+                const int i =
+                    lines().FindOrAddGraphLine(lines().LinesByTime, QStringLiteral("T%1").arg(s + 1));
                 lines().AddTimePoint(lines().LinesByTime[i], Day0 + m / 1440.0, 10 + s + m * 0.1);
             }
         lines().AttachGraphLines();
@@ -85,8 +86,9 @@ private slots:
         l.FreeGraphLines();
         for (int m = 0; m < 2; ++m)
             for (int s = 1; s <= 3; ++s)
-                l.AddSensorPoint(l.LinesBySensor[l.FindOrAddGraphLine(l.LinesBySensor, "05.03.2024 10:00:00")], s,
-                                 5.0 + m);
+                l.AddSensorPoint(
+                    l.LinesBySensor[l.FindOrAddGraphLine(l.LinesBySensor, "05.03.2024 10:00:00")], s,
+                    5.0 + m);
         l.AttachGraphLines();
         l.SetGraphMode(GraphMode::BySensor, "Коса 1");
         QCOMPARE(f.form->Chart1->graphCount(), 1);
@@ -245,8 +247,8 @@ private slots:
         Fixture f;
         f.fillByTime(1);
         f.showForm();
-        sendMouse(f.form->Chart1, QEvent::MouseButtonPress, f.form->Chart1->plotRect().center(), Qt::LeftButton,
-                  Qt::LeftButton, Qt::AltModifier);
+        sendMouse(f.form->Chart1, QEvent::MouseButtonPress, f.form->Chart1->plotRect().center(),
+                  Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
         QVERIFY(f.form->Chart1->mouseZoomEnabled());
         QVERIFY(!f.form->RangeDragActive);
     }
@@ -360,7 +362,8 @@ private slots:
         // The orientation follows the chart's proportions at the first print and stays.
         const QSize chartSize = f.form->Chart1->size();
         const auto orientation = dialog->printer().pageLayout().orientation();
-        QCOMPARE(orientation, chartSize.width() > chartSize.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QCOMPARE(orientation,
+                 chartSize.width() > chartSize.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
         f.form->Chart1->resize(chartSize.height() * 2, chartSize.width() / 2);
         f.form->BtnPrintGraph->click();
         QCOMPARE(dialog->printer().pageLayout().orientation(), orientation);

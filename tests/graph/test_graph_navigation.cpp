@@ -7,13 +7,18 @@
 namespace {
 
 double at(const char *time) {
-    return DateTimeToDays(QDateTime(QDate(2024, 3, 5), QTime::fromString(QString::fromLatin1(time), "hh:mm:ss")));
+    return DateTimeToDays(
+        QDateTime(QDate(2024, 3, 5), QTime::fromString(QString::fromLatin1(time), "hh:mm:ss")));
 }
 
-double seconds(double s) { return s / SecondsPerDay; }
+double seconds(double s) {
+    return s / SecondsPerDay;
+}
 
 // Axis ends compared to a millisecond.
-void compareTime(double actual, double expected) { QVERIFY2(std::abs(actual - expected) < seconds(0.001), qPrintable(DaysToDateTime(actual).toString())); }
+void compareTime(double actual, double expected) {
+    QVERIFY2(std::abs(actual - expected) < seconds(0.001), qPrintable(DaysToDateTime(actual).toString()));
+}
 
 } // namespace
 

@@ -28,7 +28,8 @@ int pixelsNear(const QImage &image, QColor color) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             n += std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
-                     std::abs(c.blue() - color.blue()) < 40;
+                     std::abs(c.blue() - color.blue()) <
+                 40;
         }
     return n;
 }
@@ -57,8 +58,8 @@ private slots:
         TOrvex2DataRec other = Fixtures::record(9, 0, 3);
         records.append(other);
         ScriptedPrompter prompter;
-        QVERIFY(SaveDataFile(path("chains.ox2"), records, DataFileIdentity{3, 0x0105, 42}, FormatSettings::fromSystem(),
-                             prompter));
+        QVERIFY(SaveDataFile(path("chains.ox2"), records, DataFileIdentity{3, 0x0105, 42},
+                             FormatSettings::fromSystem(), prompter));
     }
 
     void drawsBothViews_data() {
@@ -70,7 +71,8 @@ private slots:
     void drawsBothViews() {
         QFETCH(QStringList, options);
         QFETCH(QString, output);
-        const Run r = run(QStringList{"plot", path("chains.ox2")} + options + QStringList{"-o", path(output)});
+        const Run r =
+            run(QStringList{"plot", path("chains.ox2")} + options + QStringList{"-o", path(output)});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QImage image(path(output));
         QVERIFY(!image.isNull());

@@ -13,7 +13,8 @@ private slots:
         QTest::newRow("tall area, square picture") << QSize(100, 200) << 1.0 << QRect(0, 50, 100, 100);
         QTest::newRow("same proportions") << QSize(300, 200) << 1.5 << QRect(0, 0, 300, 200);
         QTest::newRow("odd remainder truncates") << QSize(297, 210) << 1.0 << QRect(43, 0, 210, 210);
-        QTest::newRow("A4 landscape in the preview") << QSize(297, 255) << 297.0 / 210.0 << QRect(0, 22, 297, 210);
+        QTest::newRow("A4 landscape in the preview")
+            << QSize(297, 255) << 297.0 / 210.0 << QRect(0, 22, 297, 210);
     }
     void fitRect() {
         QFETCH(QSize, area);

@@ -7,7 +7,9 @@ const std::array<quint32, 16> LinePalette = {
     0x000080, 0x800000, 0x00FF00, 0x808000, 0x800080, 0xC0C0C0, 0x00FFFF, 0x000000,
 };
 
-quint32 DefaultLineColor(int index) { return LinePalette[size_t(index % 16)]; }
+quint32 DefaultLineColor(int index) {
+    return LinePalette[size_t(index % 16)];
+}
 
 void GraphLineLists::FreeGraphLines() {
     LinesByTime.clear();
@@ -22,8 +24,8 @@ void GraphLineLists::FreeGraphLines() {
 int GraphLineLists::FindOrAddGraphLine(QList<TGraphLine> &list, const QString &caption) {
     QHash<QString, int> &index = indexOf(list);
     auto found = index.constFind(caption);
-    const bool stale = index.size() != list.size() ||
-                       (found != index.cend() && list[found.value()].Caption != caption);
+    const bool stale =
+        index.size() != list.size() || (found != index.cend() && list[found.value()].Caption != caption);
     if (stale) { // the list was changed behind the index's back
         index.clear();
         for (int i = int(list.size()) - 1; i >= 0; --i)

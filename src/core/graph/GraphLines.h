@@ -5,10 +5,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <array>
-#include <optional>
 #include <QPointF>
 #include <QString>
+#include <array>
+#include <optional>
 
 // The two graph modes: temperature over time, one line per sensor; or the temperature profile
 // along the chain, one line per measurement.

@@ -142,10 +142,18 @@ void GraphNavigator::Wheel(int delta) {
     }
 }
 
-void GraphNavigator::PanUp() { y = {y.min - yStep() / 10, y.max - yStep() / 10}; }
-void GraphNavigator::PanDown() { y = {y.min + yStep() / 10, y.max + yStep() / 10}; }
-void GraphNavigator::PanRight() { x = {x.min - xStep() / 10, x.max - xStep() / 10}; }
-void GraphNavigator::PanLeft() { x = {x.min + xStep() / 10, x.max + xStep() / 10}; }
+void GraphNavigator::PanUp() {
+    y = {y.min - yStep() / 10, y.max - yStep() / 10};
+}
+void GraphNavigator::PanDown() {
+    y = {y.min + yStep() / 10, y.max + yStep() / 10};
+}
+void GraphNavigator::PanRight() {
+    x = {x.min - xStep() / 10, x.max - xStep() / 10};
+}
+void GraphNavigator::PanLeft() {
+    x = {x.min + xStep() / 10, x.max + xStep() / 10};
+}
 
 bool GraphNavigator::Track(double px, double py) {
     const TrackingResult moved = TrackPoint(px, py, x, y, XScaleIndex, YScaleIndex, YTrackingStarted);

@@ -10,8 +10,9 @@ const double XScaleSteps[XScaleCount] = {
 };
 
 const double YScaleSteps[YScaleCount] = {
-    100000, 50000, 20000, 10000, 5000, 2000, 1000, 500,  200,   100,    50,     20,    10,    5,     2,     1,
-    0.5,    0.2,   0.1,   0.05,  0.02, 0.01, 0.005, 0.002, 0.001, 0.0005, 0.0002, 0.0001, 5e-05, 2e-05, 1e-05,
+    100000, 50000, 20000, 10000,  5000,   2000,   1000,  500,   200,   100,  50,
+    20,     10,    5,     2,      1,      0.5,    0.2,   0.1,   0.05,  0.02, 0.01,
+    0.005,  0.002, 0.001, 0.0005, 0.0002, 0.0001, 5e-05, 2e-05, 1e-05,
 };
 
 namespace {
@@ -36,8 +37,12 @@ ScaleFit fitIndex(double span, double stepsShown, int finest, double (*stepOf)(i
 
 } // namespace
 
-double XStepDays(int index) { return XScaleSteps[index] / SecondsPerDay; }
-double YStep(int index) { return YScaleSteps[index]; }
+double XStepDays(int index) {
+    return XScaleSteps[index] / SecondsPerDay;
+}
+double YStep(int index) {
+    return YScaleSteps[index];
+}
 
 double RoundHalfEven(double value) {
     const int saved = std::fegetround();
@@ -47,16 +52,24 @@ double RoundHalfEven(double value) {
     return r;
 }
 
-ScaleFit FitXScaleIndex(double spanDays) { return fitIndex(spanDays, XStepsShown, XFinestIndex, XStepDays); }
-ScaleFit FitYScaleIndex(double span) { return fitIndex(span, YStepsShown, YFinestIndex, YStep); }
+ScaleFit FitXScaleIndex(double spanDays) {
+    return fitIndex(spanDays, XStepsShown, XFinestIndex, XStepDays);
+}
+ScaleFit FitYScaleIndex(double span) {
+    return fitIndex(span, YStepsShown, YFinestIndex, YStep);
+}
 
 AxisRange CentreOnStep(const AxisRange &range, double step, int below, int above) {
     const double c = RoundHalfEven(((range.max + range.min) / 2) / step) * step;
     return {c - below * step, c + above * step};
 }
 
-AxisRange CentredXRange(const AxisRange &range, int xIndex) { return CentreOnStep(range, XStepDays(xIndex), 3, 3); }
-AxisRange CentredYRange(const AxisRange &range, int yIndex) { return CentreOnStep(range, YStep(yIndex), 5, 5); }
+AxisRange CentredXRange(const AxisRange &range, int xIndex) {
+    return CentreOnStep(range, XStepDays(xIndex), 3, 3);
+}
+AxisRange CentredYRange(const AxisRange &range, int yIndex) {
+    return CentreOnStep(range, YStep(yIndex), 5, 5);
+}
 
 AxisRange DefaultXRange(double nowDays) {
     const double step = XStepDays(DefaultXScaleIndex);
@@ -75,7 +88,8 @@ std::optional<int> YScaleIndexForRange(double yMin, double yMax) {
 DataBounds ViewAllRanges(const DataBounds &data) {
     const double xSpan = std::max(data.x.span(), MinXSpanDays);
     const double ySpan = std::max(data.y.span(), MinYSpan);
-    return {{data.x.min - xSpan / 10, data.x.max + xSpan / 10}, {data.y.min - ySpan / 10, data.y.max + ySpan / 10}};
+    return {{data.x.min - xSpan / 10, data.x.max + xSpan / 10},
+            {data.y.min - ySpan / 10, data.y.max + ySpan / 10}};
 }
 
 TrackingResult TrackPoint(double x, double y, const AxisRange &xAxis, const AxisRange &yAxis, int xIndex,

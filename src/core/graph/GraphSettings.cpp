@@ -4,7 +4,9 @@
 
 const QString GraphSettings::Section = QStringLiteral("Graphic ");
 
-bool IsSystemTColor(qint32 tcolor) { return (quint32(tcolor) & 0xFF000000u) == 0xFF000000u; }
+bool IsSystemTColor(qint32 tcolor) {
+    return (quint32(tcolor) & 0xFF000000u) == 0xFF000000u;
+}
 
 quint32 TColorToRgb(qint32 tcolor, quint32 systemRgb) {
     if (IsSystemTColor(tcolor))
@@ -13,7 +15,9 @@ quint32 TColorToRgb(qint32 tcolor, quint32 systemRgb) {
     return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
-qint32 RgbToTColor(quint32 rgb) { return qint32(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF)); }
+qint32 RgbToTColor(quint32 rgb) {
+    return qint32(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
 
 void GraphSettings::Read(const IniFile &ini) {
     const QString &s = Section;

@@ -12,13 +12,17 @@ constexpr int MinImageWidth = 18;
 constexpr int MinImageHeight = 14;
 constexpr double RelayoutTolerance = 0.02;
 
-int roundToInt(double v) { return int(RoundHalfEven(v)); }
+int roundToInt(double v) {
+    return int(RoundHalfEven(v));
+}
 
 // Edges are kept as left/top/right/bottom with right and bottom exclusive, as the page picture
 // and the mover count them.
 struct Edges {
     int left, top, right, bottom;
-    static Edges of(const QRect &r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    static Edges of(const QRect &r) {
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
     QRect rect() const { return QRect(left, top, right - left, bottom - top); }
 };
 
@@ -33,7 +37,9 @@ QRect FitRect(int width, int height, double aspect) {
     return QRect(0, (height - c) / 2, width, c);
 }
 
-bool IsPrintableSize(QSize size) { return size.width() > 0 && size.height() > 0; }
+bool IsPrintableSize(QSize size) {
+    return size.width() > 0 && size.height() > 0;
+}
 
 QSize EnsurePlotSize(QSize size) {
     if (!IsPrintableSize(size) || (size.width() >= MinPlotWidth && size.height() >= MinPlotHeight))
@@ -67,7 +73,8 @@ QRect PrintOutputRect(const QRect &sheet, const QRect &image, QSize page) {
     const double pw = page.width(), ph = page.height();
     return QRect(roundToInt(pw * (image.left() - sheet.left()) / sheet.width()),
                  roundToInt(ph * (image.top() - sheet.top()) / sheet.height()),
-                 roundToInt(pw * image.width() / sheet.width()), roundToInt(ph * image.height() / sheet.height()));
+                 roundToInt(pw * image.width() / sheet.width()),
+                 roundToInt(ph * image.height() / sheet.height()));
 }
 
 QRect MoveWithin(const QRect &rect, int dx, int dy, const QRect &bounds) {
@@ -84,7 +91,8 @@ QRect MoveWithin(const QRect &rect, int dx, int dy, const QRect &bounds) {
     return r;
 }
 
-std::optional<QRect> ResizeWithin(const QRect &rect, int delta, bool horizontal, double aspect, const QRect &bounds) {
+std::optional<QRect> ResizeWithin(const QRect &rect, int delta, bool horizontal, double aspect,
+                                  const QRect &bounds) {
     const Edges b = Edges::of(bounds);
     Edges e = Edges::of(rect);
     if (horizontal) {

@@ -33,4 +33,5 @@ QRect PrintOutputRect(const QRect &sheet, const QRect &image, QSize page);
 // aspect; it is refused (nothing) when the result would be 18 pixels wide or less, 14 high or
 // less, or leave the bounds.
 QRect MoveWithin(const QRect &rect, int dx, int dy, const QRect &bounds);
-std::optional<QRect> ResizeWithin(const QRect &rect, int delta, bool horizontal, double aspect, const QRect &bounds);
+std::optional<QRect> ResizeWithin(const QRect &rect, int delta, bool horizontal, double aspect,
+                                  const QRect &bounds);
