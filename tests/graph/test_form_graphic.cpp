@@ -128,6 +128,19 @@ private slots:
         QVERIFY(!f.form->Chart1->graph(1)->visible());
     }
 
+    void newLinesBringTheViewToTheirFirstPoints() {
+        Fixture f;
+        f.fillByTime(2);
+        f.showForm();
+        f.form->CBAutoZoom->setChecked(false);
+        GraphChart *chart = f.form->Chart1;
+        chart->xAxis->setRange(Day0 - 100, Day0 - 99);
+        chart->yAxis->setRange(500, 600);
+        f.fillByTime(3, 50);
+        QVERIFY(chart->xAxis->range().contains(Day0));
+        QVERIFY(chart->yAxis->range().contains(12)); // the third line's first value
+    }
+
     void lineColourAndDefaults() {
         Fixture f;
         f.fillByTime(2);
