@@ -22,7 +22,8 @@ void checkFile(const QByteArray &bytes) {
     QStringList texts = startingList();
     FUZZ_CHECK(Markers::LoadFile(path, texts, prompter));
     FUZZ_CHECK(texts.size() == Markers::SlotCount);
-    QList<QByteArray> lines = bytes.split('\n');
+    // The lines as the reader sees them: none in an empty file, no empty one after the last end.
+    QList<QByteArray> lines = bytes.isEmpty() ? QList<QByteArray>() : bytes.split('\n');
     if (bytes.endsWith('\n'))
         lines.removeLast();
     for (int row = 0; row < Markers::SlotCount; ++row) {
@@ -57,12 +58,13 @@ void checkPacket(const QByteArray &bytes) {
         else
             FUZZ_CHECK(texts[slot] == startingList()[slot]);
     }
-    // What the controller would get back reads as the same texts.
+    // Written back, the packet is stable from the first write on. (Characters the controller
+    // shows but the program cannot send, such as ©, ^ or v, go back as spaces.)
     const QByteArray rebuilt = Markers::BuildPacket(texts, p);
     FUZZ_CHECK(rebuilt.size() == Markers::PacketBytes);
     QStringList again = startingList();
     Markers::ReadPacket(again, p, rebuilt);
-    FUZZ_CHECK(again == texts);
+    FUZZ_CHECK(Markers::BuildPacket(again, p) == rebuilt);
 }
 
 } // namespace
