@@ -156,7 +156,8 @@ class TestFaultMatrix : public QObject {
     Q_OBJECT
 
     Reference m_ref;
-    QMap<QString, QString> m_cells; // "op/fault" → passed, failed
+    QMap<QString, QString> m_cells; // "op/fault" → completed, message, FAILED or n/a
+    QString m_outcome;              // of the cell running
 
     void start(OpsFixture &f, Op op) {
         switch (op) {
@@ -345,10 +346,18 @@ private slots:
         const Marks first = marks(f);
         QVERIFY2(runToEnd(f, o, first), qPrintable(describe(f)));
 
-        // Completed with everything intact, or ended with a message.
+        // Completed with everything intact, or ended with a message keeping what had arrived: the
+        // fault strikes after the first record or reading is complete.
         QVERIFY2(deliveredIntact(f, first), qPrintable(describe(f)));
-        if (!completed(f, o, first))
+        const bool done = completed(f, o, first);
+        m_outcome = done ? QStringLiteral("completed") : QStringLiteral("message");
+        if (!done) {
             QVERIFY2(!messages(f).isEmpty(), qPrintable(u"ended without a message: "_qs + describe(f)));
+            if (o == Op::Download)
+                QVERIFY2(f.memory().size() > first.memory, qPrintable(describe(f)));
+            if (o == Op::Polling)
+                QVERIFY2(f.session.data().CurrentRecords().size() > first.current, qPrintable(describe(f)));
+        }
         QVERIFY(!f.ops.download().running() && !f.ops.polling().running());
         QVERIFY(!f.session.CancelRequested);
 
@@ -374,12 +383,14 @@ private slots:
     void cleanup() {
         const QString key = QString::fromLatin1(QTest::currentDataTag());
         if (!key.isEmpty())
-            m_cells[key] = QTest::currentTestFailed() ? QStringLiteral("FAILED") : QStringLiteral("passed");
+            m_cells[key] = QTest::currentTestFailed() ? QStringLiteral("FAILED") : m_outcome;
+        m_outcome.clear();
     }
 
     void cleanupTestCase() {
         const QList<FaultCase> faults = allFaults();
-        qInfo().noquote() << "Fault matrix (operation × fault):";
+        qInfo().noquote() << "Fault matrix (operation × fault): completed = done with everything intact, "
+                             "message = ended with the program's message, records kept, operator went on";
         for (Op op : AllOps) {
             QStringList row;
             for (const FaultCase &fc : faults)
