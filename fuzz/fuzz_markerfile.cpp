@@ -8,10 +8,13 @@
 // a packet fills exactly its five slots with ten characters each.
 namespace {
 
-QStringList startingList() {
-    QStringList texts;
-    for (int i = 0; i < Markers::SlotCount; ++i)
-        texts.append(QStringLiteral("SLOT %1").arg(i));
+const QStringList &startingList() {
+    static const QStringList texts = [] {
+        QStringList list;
+        for (int i = 0; i < Markers::SlotCount; ++i)
+            list.append(QStringLiteral("SLOT %1").arg(i));
+        return list;
+    }();
     return texts;
 }
 
