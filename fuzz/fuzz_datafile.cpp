@@ -11,7 +11,8 @@
 // The data-file reader on arbitrary bytes. The first byte picks the form: the bytes as they are,
 // or their lines followed by the blank line and a signature that matches them. Every record taken
 // in goes to the memory grid as in the program. The signature state agrees with the flags, the
-// counts agree with the records, and a signed file read completely saves and reads back signed.
+// counts agree with the records, and a signed file read completely, with a record in it, saves and
+// reads back signed.
 namespace {
 
 const FormatSettings Fs = FormatSettings::with(u',', u'.');
@@ -84,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Reading first;
     const DataFileReadResult result = first.read(path);
     if (result.outcome != DataFileReadResult::Outcome::Opened || result.signature != SignatureState::Valid)
+        return 0;
+    // A file whose every block was dropped opens with no record; the program offers no saving then.
+    if (first.added == 0)
         return 0;
 
     // What was taken in from a signed file is saved signed and reads back as many records.
