@@ -10,8 +10,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPageSetupDialog>
+#include <QDialogButtonBox>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -43,6 +44,7 @@ TFormPrintDialog::TFormPrintDialog(Prompter &prompter, QWidget *parent)
     setProperty("helpContext", 3);
     setFixedSize(432, 263);
     runModal = [this] { return exec(); };
+    runPrinterSetup = [this](QPrinter &printer) { return ShowPrinterSetup(printer); };
 
     PageOuter = new QFrame(this);
     PageOuter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -138,8 +140,7 @@ void TFormPrintDialog::cbAspectSizeChange() {
 
 void TFormPrintDialog::btSetPrinter1Click() {
     const QSize before = pageSize();
-    QPageSetupDialog setup(m_printer.get(), this);
-    if (setup.exec() != QDialog::Accepted)
+    if (!runPrinterSetup(*m_printer))
         return;
     setWindowTitle(printerName());
     LayoutPage();
@@ -149,6 +150,19 @@ void TFormPrintDialog::btSetPrinter1Click() {
         if (FitToPage)
             RenderPlot();
     }
+}
+
+// The platform's print dialog: it chooses the printer and, through its properties, the paper and
+// the orientation. Here it only sets the printer up — the printing is ours — so its button does not
+// say "Print".
+bool TFormPrintDialog::ShowPrinterSetup(QPrinter &printer) {
+    QPrintDialog setup(&printer, this);
+    setup.setWindowTitle(QStringLiteral("Настройка принтера"));
+    setup.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (auto *buttons = setup.findChild<QDialogButtonBox *>())
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    return setup.exec() == QDialog::Accepted;
 }
 
 bool TFormPrintDialog::PrintChart(QCustomPlot &chart) {

@@ -45,6 +45,9 @@ public:
 
     // Shows the dialog modally; tests answer it themselves.
     std::function<int()> runModal;
+    // Shows the printer set-up dialog on the printer; answers whether it was accepted. Tests
+    // answer it themselves.
+    std::function<bool(QPrinter &)> runPrinterSetup;
 
     QFrame *PageOuter, *PageShape;
     PlotPicture *PlotImage;
@@ -65,6 +68,7 @@ public:
 private:
     void cbAspectSizeChange();
     void btSetPrinter1Click();
+    bool ShowPrinterSetup(QPrinter &printer);
     bool printerKnown() const;
     QString printerName() const;
     QSize pageSize() const;

@@ -3,7 +3,11 @@
 #include "app/ScriptedPrompter.h"
 
 #include <QComboBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <qcustomplot.h>
 
 namespace {
 
@@ -81,6 +85,55 @@ private slots:
         QCOMPARE(d->PlotImage->geometry(), d->PageRect);
         d->cbAspectSize->setCurrentIndex(0);
         QVERIFY(d->PageRect.contains(d->PlotImage->geometry()));
+    }
+
+    // The operator has moved the picture, then sets the printer up. Only a sheet that changed both
+    // its width and its height moves the picture back into its printable area.
+    void printerSetupLaysTheSheetOutAgain_data() {
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("cancelled") << false << true;
+        QTest::newRow("accepted, same paper") << true << false;
+        QTest::newRow("accepted, turned to portrait") << true << true;
+    }
+    void printerSetupLaysTheSheetOutAgain() {
+        QFETCH(bool, accepted);
+        QFETCH(bool, turned);
+        QTemporaryDir dir;
+        QCustomPlot chart;
+        chart.resize(600, 400); // wider than high: the first layout is landscape
+        auto d = std::make_unique<TFormPrintDialog>(m_prompter);
+        d->setPdfOutput(dir.filePath(QStringLiteral("chart.pdf")));
+        d->runPrinterSetup = [&](QPrinter &printer) {
+            if (!accepted)
+                return false;
+            if (turned)
+                printer.setPageOrientation(QPageLayout::Portrait);
+            printer.setOutputFileName(dir.filePath(QStringLiteral("other.pdf")));
+            return true;
+        };
+        QRect sheetBefore, plotMoved, sheetAfter, plotAfter;
+        d->runModal = [&] {
+            d->PlotImage->move(d->PlotImage->pos() + QPoint(3, 2));
+            sheetBefore = d->PageShape->geometry();
+            plotMoved = d->PlotImage->geometry();
+            d->btSetPrinter->click();
+            sheetAfter = d->PageShape->geometry();
+            plotAfter = d->PlotImage->geometry();
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(!d->PrintChart(chart));
+
+        const bool changed = accepted && turned;
+        QCOMPARE(sheetAfter != sheetBefore, changed);
+        QCOMPARE(d->windowTitle(), accepted ? QStringLiteral("PDF: other.pdf") : QStringLiteral("PDF: chart.pdf"));
+        if (changed) {
+            QVERIFY(sheetAfter.height() > sheetAfter.width());
+            QVERIFY(d->PageRect.contains(plotAfter));
+            QVERIFY(plotAfter != plotMoved);
+        } else {
+            QCOMPARE(plotAfter, plotMoved);
+        }
     }
 };
 
