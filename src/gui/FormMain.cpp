@@ -101,10 +101,7 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     const bool versionKnown = GetVersionNumbers(numbers);
     FormAbout = new TFormAbout(GetVersionString(versionKnown, numbers), this);
     FormGraphic = new TFormGraphic(m_session, this);
-    connect(ActionShowGraphic, &QAction::triggered, this, [this] {
-        if (m_session.queries().graphHasSeries())
-            FormGraphic->show();
-    });
+    connect(ActionShowGraphic, &QAction::triggered, this, &TFormMain::ActionShowGraphicExecute);
     connect(ActionPrgSettings, &QAction::triggered, this, &TFormMain::ActionPrgSettingsExecute);
     connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
 
@@ -133,6 +130,17 @@ void TFormMain::ShowContextHelp() {
     const QWidget *front = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                              : QApplication::activeWindow();
     FormHelp->showTopic(HelpViewer::contextOf(front ? front : this));
+}
+
+// The graph window is not modal; asked for again, an open one — even minimised or behind the main
+// window — comes to the front.
+void TFormMain::ActionShowGraphicExecute() {
+    if (!m_session.queries().graphHasSeries())
+        return;
+    FormGraphic->setWindowState(FormGraphic->windowState() & ~Qt::WindowMinimized);
+    FormGraphic->show();
+    FormGraphic->raise();
+    FormGraphic->activateWindow();
 }
 
 void TFormMain::ActionPrgSettingsExecute() {

@@ -88,6 +88,7 @@ public:
     ExcelExportCommand *ExcelExport;
     GridInteraction *Grids;
 
+    void ActionShowGraphicExecute();
     void ActionPrgSettingsExecute();
     void ActionAboutExecute();
     void ActionHelpContentsExecute();

@@ -1,5 +1,6 @@
 #include "DataFileCommands.h"
 #include "WindowFixture.h"
+#include "FormGraphic.h"
 #include "FormMain.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
@@ -60,6 +61,7 @@ private slots:
     void openUnsignedFileMarksGridAndRefusesSave();
     void refusedUnsignedFileLeavesNothing();
     void closeDuringReadingAsksToStop();
+    void graphWindowComesBackToTheFront();
 };
 
 void TestDataFileCommands::openSignedFileShowsIt() {
@@ -123,3 +125,17 @@ void TestDataFileCommands::closeDuringReadingAsksToStop() {
 
 QTEST_MAIN(TestDataFileCommands)
 #include "test_datafilecommands.moc"
+
+void TestDataFileCommands::graphWindowComesBackToTheFront() {
+    Fixture f;
+    f.window->FileCommands->ActionDataFileOpenAccept(f.writeFile(true));
+    QVERIFY(f.window->ActionShowGraphic->isEnabled());
+    f.window->ActionShowGraphic->trigger();
+    QVERIFY(f.window->FormGraphic->isVisible());
+
+    f.window->FormGraphic->showMinimized();
+    QVERIFY(f.window->FormGraphic->isMinimized());
+    f.window->ActionShowGraphic->trigger();
+    QVERIFY(f.window->FormGraphic->isVisible());
+    QVERIFY(!f.window->FormGraphic->isMinimized());
+}
