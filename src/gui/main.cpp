@@ -1,6 +1,7 @@
 #include "FormMain.h"
 #include "ProgramLogo.h"
 #include "QtPrompter.h"
+#include "QtTexts.h"
 #include "Version.h"
 #include "app/AppPaths.h"
 #include "app/Session.h"
@@ -40,6 +41,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationVersion(QString::fromLatin1(Version::Text));
     QApplication::setWindowIcon(ProgramLogo::icon());
     QGuiApplication::setDesktopFileName(QStringLiteral("orvex2"));
+    InstallRussianQtTexts(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Сервисная программа контроллера ОРВЕКС2"));

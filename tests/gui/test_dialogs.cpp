@@ -2,12 +2,14 @@
 #include "FormMain.h"
 #include "FormPrgSettings.h"
 #include "HelpViewer.h"
+#include "QtTexts.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -27,6 +29,7 @@ private slots:
     void helpTopics_data();
     void helpTopics();
     void helpContentsOpensManual();
+    void qtOwnTextsAreRussian();
 };
 
 void TestDialogs::settingsCancelChangesNothing() {
@@ -130,3 +133,13 @@ void TestDialogs::helpContentsOpensManual() {
 
 QTEST_MAIN(TestDialogs)
 #include "test_dialogs.moc"
+
+// Message-box buttons and Qt's own dialogs speak the program's language.
+void TestDialogs::qtOwnTextsAreRussian() {
+    QVERIFY(InstallRussianQtTexts(*QCoreApplication::instance()));
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Да"));
+    QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Нет"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
+}
