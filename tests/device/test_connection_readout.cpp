@@ -1,4 +1,4 @@
-#include "LinkFixture.h"
+#include "common/LinkFixture.h"
 #include "device/Registers.h"
 
 // The identity readout against the virtual controller.

@@ -1,13 +1,10 @@
 #include "DeviceWiring.h"
-#include "FormMain.h"
-#include "app/ScriptedPrompter.h"
-#include "app/Session.h"
+#include "common/WindowFixture.h"
 #include "device/VirtualBackend.h"
 #include "operations/DeviceLink.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The main window on the virtual controller: the identity panel fills at start-up without a
@@ -15,15 +12,10 @@
 class TestDeviceWiring : public QObject {
     Q_OBJECT
 
-    struct Window {
-        QTemporaryDir dir;
-        ScriptedPrompter prompter;
-        Session session{AppPaths::resolve(dir.filePath(QStringLiteral("orvex2")), SpecialFolders{}),
-                        FormatSettings::with(u',', u'.'), prompter};
-        TFormMain window{session};
+    struct Window : WindowFixture {
         VirtualBackend backend;
-        DeviceLink link{session, backend};
-        DeviceWiring wiring{window, link};
+        DeviceLink link{*session, backend};
+        DeviceWiring wiring{*window, link};
     };
 
     static VirtualScenario scenario(qint64 clockOffset) {
@@ -38,14 +30,14 @@ private slots:
         Window w;
         w.backend.addController(scenario(0));
         w.link.start();
-        QTRY_COMPARE(w.session.prgState(), PSConnected);
-        QCOMPARE(w.window.LabelDevType->text(), QStringLiteral("Устройство: ОРВЕКС2"));
-        QCOMPARE(w.window.LabelDevSerialNum->text(), QStringLiteral("Серийный №: 00042"));
-        QCOMPARE(w.window.LabelDevSwVersion->text(), QStringLiteral("Версия ПО: 1.10"));
-        QCOMPARE(w.window.LabelDevMeasCount->text(), QStringLiteral("Записей в памяти: 12"));
-        QVERIFY(w.window.LabelDevDateTime->text().startsWith(QStringLiteral("Дата, время: ")));
-        QVERIFY(!w.window.LabelDevDateTime->styleSheet().contains(QStringLiteral("red")));
-        QCOMPARE(w.session.statusText(0), QStringLiteral("Подключен"));
+        QTRY_COMPARE(w.session->prgState(), PSConnected);
+        QCOMPARE(w.window->LabelDevType->text(), QStringLiteral("Устройство: ОРВЕКС2"));
+        QCOMPARE(w.window->LabelDevSerialNum->text(), QStringLiteral("Серийный №: 00042"));
+        QCOMPARE(w.window->LabelDevSwVersion->text(), QStringLiteral("Версия ПО: 1.10"));
+        QCOMPARE(w.window->LabelDevMeasCount->text(), QStringLiteral("Записей в памяти: 12"));
+        QVERIFY(w.window->LabelDevDateTime->text().startsWith(QStringLiteral("Дата, время: ")));
+        QVERIFY(!w.window->LabelDevDateTime->styleSheet().contains(QStringLiteral("red")));
+        QCOMPARE(w.session->statusText(0), QStringLiteral("Подключен"));
         QVERIFY(w.prompter.shown().isEmpty());
     }
 
@@ -53,23 +45,23 @@ private slots:
         Window w;
         w.backend.addController(scenario(3600));
         w.link.start();
-        QTRY_COMPARE(w.session.prgState(), PSConnected);
-        QVERIFY(w.window.LabelDevDateTime->styleSheet().contains(QStringLiteral("red")));
+        QTRY_COMPARE(w.session->prgState(), PSConnected);
+        QVERIFY(w.window->LabelDevDateTime->styleSheet().contains(QStringLiteral("red")));
     }
 
     void disconnectAndConnectActions() {
         Window w;
         w.backend.addController(scenario(0));
         w.link.start();
-        QTRY_COMPARE(w.session.prgState(), PSConnected);
-        w.window.ActionDisconnect->trigger();
-        QCOMPARE(w.session.prgState(), PSNotConnected);
-        QCOMPARE(w.session.statusText(0), QStringLiteral("Отключен"));
-        QCOMPARE(w.window.LabelDevSerialNum->text(), QStringLiteral("Серийный №: 00042")); // kept
-        QVERIFY(w.window.ActionConnect->isEnabled());
-        w.window.ActionConnect->trigger();
-        QTRY_COMPARE(w.session.prgState(), PSConnected);
-        QCOMPARE(w.session.statusText(0), QStringLiteral("Подключен"));
+        QTRY_COMPARE(w.session->prgState(), PSConnected);
+        w.window->ActionDisconnect->trigger();
+        QCOMPARE(w.session->prgState(), PSNotConnected);
+        QCOMPARE(w.session->statusText(0), QStringLiteral("Отключен"));
+        QCOMPARE(w.window->LabelDevSerialNum->text(), QStringLiteral("Серийный №: 00042")); // kept
+        QVERIFY(w.window->ActionConnect->isEnabled());
+        w.window->ActionConnect->trigger();
+        QTRY_COMPARE(w.session->prgState(), PSConnected);
+        QCOMPARE(w.session->statusText(0), QStringLiteral("Подключен"));
     }
 };
 

@@ -1,5 +1,5 @@
 #include "DataFileCommands.h"
-#include "WindowFixture.h"
+#include "common/WindowFixture.h"
 #include "FormGraphic.h"
 #include "FormMain.h"
 #include "app/ScriptedPrompter.h"

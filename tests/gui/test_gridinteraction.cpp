@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "common/WindowFixture.h"
 #include "FormMain.h"
 #include "GridInteraction.h"
 #include "app/ScriptedPrompter.h"

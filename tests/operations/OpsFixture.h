@@ -1,53 +1,25 @@
 #pragma once
 
-#include "app/ScriptedPrompter.h"
-#include "app/Session.h"
+#include "common/LinkFixture.h"
 #include "device/CommandFrame.h"
 #include "device/RecordEncoder.h"
 #include "device/Registers.h"
-#include "device/VirtualBackend.h"
-#include "operations/DeviceLink.h"
 #include "operations/DeviceOperations.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
 
-// A session with its store, event log and dump files in a temporary folder, the virtual bus, the
-// device link and the device operations on it.
-struct OpsFixture {
-    QTemporaryDir dir;
+// The device link's fixture with a store and dump files in its temporary folder and the device
+// operations on the link.
+struct OpsFixture : LinkFixture {
     QString previousFolder = QDir::currentPath();
-    ScriptedPrompter prompter;
-    Session session;
-    VirtualBackend backend;
-    DeviceLink link;
     DeviceOperations ops;
     VirtualOrvex2 *controller = nullptr;
 
-    explicit OpsFixture(int resendMs = 20)
-        : session(paths(dir), FormatSettings::with(u',', u'.'), prompter), link(session, backend),
-          ops(session, link) {
+    explicit OpsFixture(int resendMs = FastResendMs) : LinkFixture(resendMs), ops(session, link) {
         QDir::setCurrent(dir.path()); // xData.txt goes to the working folder
         session.OpenStore(dir.filePath(QStringLiteral("ORVEX2.dat")));
-        link.module().TimerResendIfNoAnswer().setInterval(resendMs);
     }
     ~OpsFixture() { QDir::setCurrent(previousFolder); }
-
-    static AppPaths paths(const QTemporaryDir &dir) {
-        AppPaths p;
-        p.logFileName = dir.filePath(QStringLiteral("orvex2.log"));
-        p.LoggingEnabled = true;
-        return p;
-    }
-
-    // The demo controller answering at once.
-    static VirtualScenario quick() {
-        VirtualScenario s = VirtualScenario::Demo();
-        s.latencyMs = 0;
-        return s;
-    }
 
     // A chain record of `sensors` readings, sensor i at -i/10 degrees.
     static VirtualRecord chainRecord(const QString &label, int tkNum, int sensors) {
@@ -62,8 +34,7 @@ struct OpsFixture {
 
     // Connects and waits for the end of the readout (7 requests).
     bool connect(const VirtualScenario &s = quick()) {
-        controller = backend.addController(s);
-        link.start();
+        controller = LinkFixture::connect(s);
         return QTest::qWaitFor([this] { return session.prgState() == PSConnected; }, 5000);
     }
 
@@ -77,28 +48,8 @@ struct OpsFixture {
             timeoutMs);
     }
 
-    // Event log messages without their time stamps.
-    QStringList log() const {
-        QFile f(session.paths().logFileName);
-        QStringList lines;
-        if (!f.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QString &line :
-             QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            lines.append(line.mid(line.indexOf(QStringLiteral(": ")) + 2));
-        return lines;
-    }
-    bool logHas(const QString &message) const { return log().contains(message); }
-
     const QList<TOrvex2DataRec> &memory() { return session.data().MemoryRecords(); }
     OperationProgress &progress() { return ops.progress(); }
-    bool memoHas(const QString &line) { return session.Memo2().lines().contains(line); }
-    QStringList shownTexts() const {
-        QStringList texts;
-        for (const ScriptedPrompter::Shown &s : prompter.shown())
-            texts.append(s.text);
-        return texts;
-    }
 
     // Register, offset and record number of the controller's last request.
     struct Request {

@@ -1,6 +1,7 @@
 #include "FormMain.h"
 #include "FormMarkers.h"
 #include "OperationsWiring.h"
+#include "common/WindowFixture.h"
 #include "OpsFixture.h"
 #include "operations/MarkerText.h"
 #include "util/Cp1251Codec.h"
@@ -17,19 +18,14 @@
 class TestOperationsWindow : public QObject {
     Q_OBJECT
 
-    struct Window {
-        QTemporaryDir dir;
-        ScriptedPrompter prompter;
-        Session session{AppPaths::resolve(dir.filePath(QStringLiteral("orvex2")), SpecialFolders{}),
-                        FormatSettings::with(u',', u'.'), prompter};
-        TFormMain window{session};
+    struct Window : WindowFixture {
         VirtualBackend backend;
-        DeviceLink link{session, backend};
-        DeviceOperations ops{session, link};
-        OperationsWiring wiring{window, ops};
+        DeviceLink link{*session, backend};
+        DeviceOperations ops{*session, link};
+        OperationsWiring wiring{*window, ops};
 
         Window() {
-            session.OpenStore(dir.filePath(QStringLiteral("ORVEX2.dat")));
+            session->OpenStore(dir.filePath(QStringLiteral("ORVEX2.dat")));
             backend.addController(OpsFixture::quick());
             link.start();
         }
@@ -58,52 +54,52 @@ private slots:
 
 void TestOperationsWindow::downloadShowsProgress() {
     Window w;
-    QTRY_COMPARE(w.session.prgState(), PSConnected);
-    w.window.PageControlData->setCurrentWidget(w.window.TabSheetCurrentData);
+    QTRY_COMPARE(w.session->prgState(), PSConnected);
+    w.window->PageControlData->setCurrentWidget(w.window->TabSheetCurrentData);
 
-    w.window.ActionDownloadData->trigger();
-    QCOMPARE(w.window.PageControlData->currentWidget(), w.window.TabSheetRawData);
-    QVERIFY(!w.window.ProgressBarExec->isHidden());
-    QCOMPARE(w.window.ProgressBarExec->maximum(), 11);
-    QVERIFY(w.window.LabelExecution->text().startsWith(QStringLiteral("Приём записи № ")));
-    QCOMPARE(w.window.JvLabelProgressStatus->text(), QStringLiteral("Идёт приём данных..."));
-    QVERIFY(w.window.ActionCancelDataLoading->isEnabled());
-    QVERIFY(!w.window.ButtonCmdLoadData->isEnabled());
+    w.window->ActionDownloadData->trigger();
+    QCOMPARE(w.window->PageControlData->currentWidget(), w.window->TabSheetRawData);
+    QVERIFY(!w.window->ProgressBarExec->isHidden());
+    QCOMPARE(w.window->ProgressBarExec->maximum(), 11);
+    QVERIFY(w.window->LabelExecution->text().startsWith(QStringLiteral("Приём записи № ")));
+    QCOMPARE(w.window->JvLabelProgressStatus->text(), QStringLiteral("Идёт приём данных..."));
+    QVERIFY(w.window->ActionCancelDataLoading->isEnabled());
+    QVERIFY(!w.window->ButtonCmdLoadData->isEnabled());
 
-    QTRY_COMPARE(w.session.prgState(), PSConnected);
-    QVERIFY(w.window.ProgressBarExec->isHidden());
-    QCOMPARE(w.window.LabelExecution->text(), QStringLiteral("Принято записей 12"));
-    QCOMPARE(w.window.JvLabelProgressStatus->text(), QStringLiteral("Приём данных завершён"));
-    QVERIFY(w.window.ButtonCmdLoadData->isEnabled());
-    QCOMPARE(w.session.data().MemoryRecords().size(), 11);
+    QTRY_COMPARE(w.session->prgState(), PSConnected);
+    QVERIFY(w.window->ProgressBarExec->isHidden());
+    QCOMPARE(w.window->LabelExecution->text(), QStringLiteral("Принято записей 12"));
+    QCOMPARE(w.window->JvLabelProgressStatus->text(), QStringLiteral("Приём данных завершён"));
+    QVERIFY(w.window->ButtonCmdLoadData->isEnabled());
+    QCOMPARE(w.session->data().MemoryRecords().size(), 11);
 }
 
 void TestOperationsWindow::pollingBringsItsPageToFront() {
     Window w;
-    QTRY_COMPARE(w.session.prgState(), PSConnected);
-    w.window.ActionStartChainPolling->trigger();
-    QCOMPARE(w.window.PageControlData->currentWidget(), w.window.TabSheetCurrentData);
-    QCOMPARE(w.window.LabelExecution->text(), QStringLiteral("Идёт опрос косы..."));
-    QVERIFY(w.window.ActionStopChainPolling->isEnabled());
-    QTRY_VERIFY(!w.session.data().CurrentRecords().isEmpty());
-    w.window.ActionStopChainPolling->trigger();
-    QTRY_COMPARE(w.session.prgState(), PSConnected);
-    QVERIFY(w.window.LabelExecution->text().startsWith(QStringLiteral("Принято записей ")));
+    QTRY_COMPARE(w.session->prgState(), PSConnected);
+    w.window->ActionStartChainPolling->trigger();
+    QCOMPARE(w.window->PageControlData->currentWidget(), w.window->TabSheetCurrentData);
+    QCOMPARE(w.window->LabelExecution->text(), QStringLiteral("Идёт опрос косы..."));
+    QVERIFY(w.window->ActionStopChainPolling->isEnabled());
+    QTRY_VERIFY(!w.session->data().CurrentRecords().isEmpty());
+    w.window->ActionStopChainPolling->trigger();
+    QTRY_COMPARE(w.session->prgState(), PSConnected);
+    QVERIFY(w.window->LabelExecution->text().startsWith(QStringLiteral("Принято записей ")));
 }
 
 void TestOperationsWindow::markersWindow() {
     Window w;
-    QTRY_COMPARE(w.session.prgState(), PSConnected);
+    QTRY_COMPARE(w.session->prgState(), PSConnected);
     QVERIFY(w.wiring.FormMarkers->isHidden());
     QCOMPARE(w.markerGrid()->rowCount(), 18);
     QCOMPARE(w.markerGrid()->item(17, 0)->text(), QStringLiteral("18"));
 
-    w.window.ActionShowMarkers->trigger();
+    w.window->ActionShowMarkers->trigger();
     QVERIFY(w.wiring.FormMarkers->isVisible());
     QCOMPARE(w.wiring.FormMarkers->windowTitle(), QStringLiteral("Маркеры объектов"));
     QVERIFY(!w.markerGrid()->isEnabled());
     QVERIFY(!w.wiring.FormMarkers->ButtonWriteMarkers->isEnabled());
-    QTRY_COMPARE(w.session.prgState(), PSConnected);
+    QTRY_COMPARE(w.session->prgState(), PSConnected);
     QVERIFY(w.markerGrid()->isEnabled());
     QVERIFY(w.wiring.FormMarkers->ButtonWriteMarkers->isEnabled());
     QCOMPARE(w.markerGrid()->item(0, 1)->text(), QStringLiteral("ОПОРА 1   "));
@@ -114,8 +110,8 @@ void TestOperationsWindow::markersWindow() {
     type(w.markerEditor(0), QStringLiteral("вход"));
     QCOMPARE(w.ops.markers().texts()[0], QStringLiteral("ВХОД"));
     w.wiring.FormMarkers->ButtonWriteMarkers->click();
-    QCOMPARE(w.session.prgState(), PSSetMarkers);
-    QTRY_COMPARE(w.session.prgState(), PSConnected);
+    QCOMPARE(w.session->prgState(), PSSetMarkers);
+    QTRY_COMPARE(w.session->prgState(), PSConnected);
     VirtualOrvex2 *controller = static_cast<VirtualHidDevice *>(w.backend.devices().first())->controller();
     QCOMPARE(controller->markerPacket(0).left(10), Markers::BuildPacket(w.ops.markers().texts(), 0).left(10));
 }

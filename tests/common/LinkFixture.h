@@ -19,8 +19,9 @@ struct LinkFixture {
     VirtualBackend backend;
     DeviceLink link;
 
-    LinkFixture() : session(paths(dir), FormatSettings::with(u',', u'.'), prompter), link(session, backend) {
-        link.module().TimerResendIfNoAnswer().setInterval(FastResendMs);
+    explicit LinkFixture(int resendMs = FastResendMs)
+        : session(paths(dir), FormatSettings::with(u',', u'.'), prompter), link(session, backend) {
+        link.module().TimerResendIfNoAnswer().setInterval(resendMs);
     }
 
     static AppPaths paths(const QTemporaryDir &dir) {
@@ -41,7 +42,7 @@ struct LinkFixture {
     TOrvex2HidDevice &device() { return link.module().Orvex2HidDevice(); }
     const IdentityPanel::Texts &labels() { return link.identity().texts(); }
 
-    // Plugs the controller in, starts the link and waits for the end of the readout.
+    // Plugs the controller in and starts the link; the readout runs on from there.
     VirtualOrvex2 *connect(const VirtualScenario &s = quick()) {
         VirtualOrvex2 *c = backend.addController(s);
         link.start();
@@ -61,6 +62,13 @@ struct LinkFixture {
     }
     bool logHas(const QString &message) const { return log().contains(message); }
     int memoCount(const QString &line) { return int(session.Memo2().lines().count(line)); }
+    bool memoHas(const QString &line) { return session.Memo2().lines().contains(line); }
+    QStringList shownTexts() const {
+        QStringList texts;
+        for (const ScriptedPrompter::Shown &s : prompter.shown())
+            texts.append(s.text);
+        return texts;
+    }
 };
 
 inline QByteArray hex(const char *text) {
