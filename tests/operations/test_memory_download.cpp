@@ -194,7 +194,7 @@ void TestMemoryDownload::cancelDuringGroup2OfRecord7() {
     QVERIFY(!f.session.CancelRequested);
     QVERIFY(!f.progress().bar().visible);
     QVERIFY(f.session.isActionEnabled(ActionId::ActionDownloadData));
-    // The reply to the resent request was dropped and nothing more goes out.
+    // The reply was lost, so the resend tick ended the download: nothing more goes out.
     const int requests = f.controller->requestCount();
     QTest::qWait(100);
     QCOMPARE(f.controller->requestCount(), requests);

@@ -15,6 +15,10 @@ void ReplyIntake::setStateHandler(PrgState state, Handler handler) {
     m_stateHandlers[size_t(state)] = std::move(handler);
 }
 
+void ReplyIntake::setSilentCancelHandler(PrgState state, std::function<void()> handler) {
+    m_silentCancelHandlers[size_t(state)] = std::move(handler);
+}
+
 void ReplyIntake::resetCounters() {
     m_errorCount = 0;
     m_resendFailCount = 0;
@@ -158,6 +162,11 @@ bool ReplyIntake::accept(const ReceiveBufferBytes &b) {
 void ReplyIntake::TimerResendIfNoAnswerTimer() {
     QTimer &timer = m_module.TimerResendIfNoAnswer();
     timer.stop();
+    const PrgState state = m_session.prgState();
+    if (m_session.CancelRequested && state <= PSOpenFile && m_silentCancelHandlers[size_t(state)]) {
+        m_silentCancelHandlers[size_t(state)]();
+        return;
+    }
     logAndNote(QStringLiteral("Ответ не был получен. Повторная посылка последней команды..."));
     if (m_module.ResendLastCommand()) {
         m_resendFailCount = 0;

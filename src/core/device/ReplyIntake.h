@@ -25,6 +25,10 @@ public:
 
     // The branch that receives accepted replies while the program is in the state.
     void setStateHandler(PrgState state, Handler handler);
+    // What ends the state's operation when the operator has asked it to stop (CancelRequested)
+    // and the controller has not answered: the resend tick runs it instead of sending again. While
+    // replies come, the operation stops at the next reply as usual.
+    void setSilentCancelHandler(PrgState state, std::function<void()> handler);
     // The record-count step, run for a REC_COUNT_REG reply in PSInit, PSClearMem or PSStartMeasure
     // before the branch of the state.
     void setRecordCountHandler(Handler handler) { m_recordCountHandler = std::move(handler); }
@@ -58,6 +62,7 @@ private:
     Session &m_session;
     THidDataModule1 &m_module;
     std::array<Handler, 11> m_stateHandlers;
+    std::array<std::function<void()>, 11> m_silentCancelHandlers;
     Handler m_recordCountHandler;
     DeviceReply m_reply;
     int m_errorCount = 0;

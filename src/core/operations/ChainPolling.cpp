@@ -18,6 +18,10 @@ ChainPolling::ChainPolling(Session &session, DeviceLink &link, OperationProgress
     : QObject(parent), m_session(session), m_link(link), m_progress(progress),
       m_fetcher(session, link.module(), m_cursor, CurrentDataRegisters) {
     link.intake().setStateHandler(PSPollChain, [this](const DeviceReply &r) { HandleReply(r); });
+    link.intake().setSilentCancelHandler(PSPollChain, [this] {
+        if (m_running)
+            stopRequested();
+    });
     connect(&session, &Session::prgStateChanged, this, &ChainPolling::abandon);
 }
 
@@ -55,7 +59,7 @@ void ChainPolling::HandleReply(const DeviceReply &reply) {
     if (!m_running)
         return;
     if (m_session.CancelRequested) {
-        stop(QStringLiteral("Принято записей %1").arg(m_cursor.currentRecord));
+        stopRequested();
         return;
     }
     switch (reply.ReplyRegAddr) {
@@ -73,6 +77,11 @@ void ChainPolling::HandleReply(const DeviceReply &reply) {
     default:
         break;
     }
+}
+
+// The operator's "stop": the reply in hand, if any, is dropped.
+void ChainPolling::stopRequested() {
+    stop(QStringLiteral("Принято записей %1").arg(m_cursor.currentRecord));
 }
 
 // The chain reading is not finished yet: ask for the same cycle again.

@@ -37,6 +37,7 @@ private:
     void afterStep(RecordFetcher::Step step);
     void nextCycle();
     void resendNotReady();
+    void stopRequested();
     void stop(const QString &execution);
     void abandon(PrgState newState);
 

@@ -23,6 +23,10 @@ MemoryDownload::MemoryDownload(Session &session, DeviceLink &link, OperationProg
     : QObject(parent), m_session(session), m_link(link), m_progress(progress),
       m_fetcher(session, link.module(), m_cursor, MemoryRegisters) {
     link.intake().setStateHandler(PSLoadData, [this](const DeviceReply &r) { HandleReply(r); });
+    link.intake().setSilentCancelHandler(PSLoadData, [this] {
+        if (m_running)
+            finish(Outcome::Cancelled);
+    });
     connect(&link.connection(), &DeviceConnection::operationAborted, this, [this](PrgState state) {
         if (state == PSLoadData && m_running)
             finish(Outcome::Interrupted);
