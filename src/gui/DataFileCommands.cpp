@@ -3,6 +3,7 @@
 #include "FormMain.h"
 #include "app/Session.h"
 #include "data/DataFileReader.h"
+#include "data/MeasurementStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,7 +80,10 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
     DataFileReadResult result;
     {
         BusyCursor busy;
+        StoreBatch batch(m_session.store());
         result = ReadDataFile(name, context);
+        if (const QString error = batch.finish(); !error.isEmpty())
+            m_session.prompter().showError(error);
     }
     if (result.outcome != DataFileReadResult::Outcome::Cancelled)
         m_window.JvLabelProgressStatus->clear();

@@ -5,6 +5,7 @@
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
 #include "data/DataFileWriter.h"
+#include "data/MeasurementStore.h"
 
 #include <QAction>
 #include <QFile>
@@ -62,6 +63,7 @@ private slots:
     void refusedUnsignedFileLeavesNothing();
     void closeDuringReadingAsksToStop();
     void graphWindowComesBackToTheFront();
+    void storeHoldsTheFileWithNoTransactionLeft();
 };
 
 void TestDataFileCommands::openSignedFileShowsIt() {
@@ -138,4 +140,26 @@ void TestDataFileCommands::graphWindowComesBackToTheFront() {
     f.window->ActionShowGraphic->trigger();
     QVERIFY(f.window->FormGraphic->isVisible());
     QVERIFY(!f.window->FormGraphic->isMinimized());
+}
+
+// The records of a file go to the store in one transaction, which must be closed afterwards
+// whichever way the reading ends.
+void TestDataFileCommands::storeHoldsTheFileWithNoTransactionLeft() {
+    Fixture f;
+    MeasurementStore *store = f.session->store();
+    QVERIFY(store);
+    const auto stored = [&] {
+        qint64 n = 0;
+        for (const ChainByLabel &c : store->chainsByLabel())
+            n += c.meascnt;
+        return n;
+    };
+    f.window->FileCommands->ActionDataFileOpenAccept(f.writeFile(true));
+    QCOMPARE(store->transactionLevel(), 0);
+    QCOMPARE(stored(), qint64(2));
+
+    f.prompter.enqueue(Prompter::No); // an unsigned file, refused
+    f.window->FileCommands->ActionDataFileOpenAccept(f.writeFile(false));
+    QVERIFY(f.session->data().MemoryRecords().isEmpty());
+    QCOMPARE(store->transactionLevel(), 0);
 }

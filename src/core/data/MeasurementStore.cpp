@@ -229,3 +229,32 @@ double MeasurementStore::StoredValue(float value) {
 QString MeasurementStore::MeasTimeText(const QDateTime &time, const FormatSettings &fs) {
     return FormatDateTimePattern(QStringLiteral("yyyy-mm-dd hh:nn:ss"), time, fs);
 }
+
+StoreBatch::StoreBatch(MeasurementStore *store) : m_store(store) {
+    if (!m_store)
+        return;
+    try {
+        m_store->beginTransaction();
+        m_open = true;
+    } catch (const SqliteError &) {
+        // The records will meet the same error one by one and report it.
+    }
+}
+
+StoreBatch::~StoreBatch() {
+    if (m_open)
+        m_store->rollback();
+}
+
+QString StoreBatch::finish() {
+    if (!m_open)
+        return QString();
+    m_open = false;
+    try {
+        m_store->commit();
+        return QString();
+    } catch (const SqliteError &error) {
+        m_store->rollback();
+        return error.text();
+    }
+}

@@ -101,3 +101,23 @@ private:
     std::unique_ptr<Statements> m_statements; // prepared once per connection
     std::optional<qint64> m_maxId;            // highest Id, known after the first query
 };
+
+// Records stored while a batch is open are committed together by finish(): one commit for a whole
+// data file instead of one per record, which took a fifth of the time of opening a large file. A
+// record that fails still rolls back alone. Without a store, or with one that cannot be opened,
+// the batch does nothing and every record reports its own error as before. A batch left
+// unfinished rolls back.
+class StoreBatch {
+public:
+    explicit StoreBatch(MeasurementStore *store);
+    ~StoreBatch();
+    StoreBatch(const StoreBatch &) = delete;
+    StoreBatch &operator=(const StoreBatch &) = delete;
+
+    // Commits; answers the store's error text when that fails (the batch is then rolled back).
+    QString finish();
+
+private:
+    MeasurementStore *m_store;
+    bool m_open = false;
+};
