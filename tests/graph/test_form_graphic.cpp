@@ -51,6 +51,19 @@ struct Fixture {
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->Chart1->replot();
     }
+    // One time line on screen with the range lines shown, nothing moving the axes on its own, and
+    // the Y axis fixed at [low, high].
+    GraphChart *showRangeLinesOver(double low, double high) {
+        fillByTime(1);
+        showForm();
+        form->CBAutoZoom->setChecked(false);
+        form->cbAutoDrag->setChecked(false);
+        form->JvGroupBoxLimitLines->setChecked(true);
+        GraphChart *chart = form->Chart1;
+        chart->yAxis->setRange(low, high);
+        chart->replot();
+        return chart;
+    }
     QPoint pixelAtValue(double y) const {
         GraphChart *c = form->Chart1;
         return QPoint(c->plotRect().center().x(), int(std::lround(c->yAxis->coordToPixel(y))));
@@ -169,14 +182,7 @@ private slots:
 
     void boundByClickSwaps() {
         Fixture f;
-        f.fillByTime(1);
-        f.showForm();
-        f.form->CBAutoZoom->setChecked(false);
-        f.form->cbAutoDrag->setChecked(false);
-        f.form->JvGroupBoxLimitLines->setChecked(true);
-        GraphChart *chart = f.form->Chart1;
-        chart->yAxis->setRange(12.3, 12.4);
-        chart->replot();
+        GraphChart *chart = f.showRangeLinesOver(12.3, 12.4);
         f.form->SpeedButtonMaxLimit->click();
         QVERIFY(f.form->JvSpinEditMaxLimit->isVisible());
         QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, f.pixelAtValue(12.347));
@@ -234,14 +240,7 @@ private slots:
 
     void altDragMovesBothLines() {
         Fixture f;
-        f.fillByTime(1);
-        f.showForm();
-        f.form->CBAutoZoom->setChecked(false);
-        f.form->cbAutoDrag->setChecked(false);
-        f.form->JvGroupBoxLimitLines->setChecked(true);
-        GraphChart *chart = f.form->Chart1;
-        chart->yAxis->setRange(0, 10);
-        chart->replot();
+        GraphChart *chart = f.showRangeLinesOver(0, 10);
         const double min0 = f.form->range().Min;
         const QPoint from = f.pixelAtValue(5), to = f.pixelAtValue(7.5);
         sendMouse(chart, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
