@@ -58,6 +58,10 @@ private slots:
     void loggingSwitchFile();
     void renamedExecutableRenamesFiles();
     void installedProgramUsesUserFolder();
+    void damagedStoreIsCreatedAfresh();
+    void secondCopyKeepsItsOwnStore();
+    void systemFolderIsNeverWrittenBeside_data();
+    void systemFolderIsNeverWrittenBeside();
     void installedProgramPreparedFolderWins();
 
     void startupDefaults();
@@ -308,6 +312,92 @@ void TestApp::installedProgramUsesUserFolder() {
     QVERIFY(QDir(dir.filePath("user/Kelmar/orvex2")).exists());
     QCOMPARE(p.storeFilePath(), dir.filePath("user/Kelmar/orvex2/ORVEX2.dat"));
     QCOMPARE(p.logFileName, dir.filePath("user/Kelmar/orvex2/orvex2.log"));
+    QCOMPARE(p.DataFilesDir, dir.filePath("docs"));
+}
+
+namespace {
+
+TOrvex2DataRec chainRecord(const QString &label) {
+    TOrvex2DataRec r;
+    r.MeasNum = 1;
+    r.LTkLabel = label;
+    r.MeasTime = MeasDateTime(QDate(2024, 3, 15), QTime(10, 5));
+    r.SensorCount = 1;
+    r.SensorData = {TSensorReading{100, 21.5f}};
+    return r;
+}
+
+QStringList storedLabels(Session &session) {
+    QStringList labels;
+    for (const ChainByLabel &c : session.store()->chainsByLabel())
+        labels << c.LTkLabel;
+    return labels;
+}
+
+} // namespace
+
+// A store left damaged (here: not a database at all) is removed and made anew, said once, and
+// then keeps records as usual.
+void TestApp::damagedStoreIsCreatedAfresh() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ORVEX2.dat");
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+
+    ScriptedPrompter prompter;
+    Session session(pathsIn(dir, false), FormatSettings::with(u',', u'.'), prompter);
+    session.OpenStore(path);
+    QCOMPARE(prompter.shown().size(), 1);
+    QVERIFY(prompter.lastText().contains("создан заново"));
+    session.store()->StoreRecord(chainRecord("ПС 1"));
+    QCOMPARE(storedLabels(session), QStringList{"ПС 1"});
+}
+
+// Two copies started on one store folder: the second works in a store of its own, neither sees
+// the other's records, and the second's file is gone when it ends.
+void TestApp::secondCopyKeepsItsOwnStore() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ORVEX2.dat");
+    ScriptedPrompter prompter;
+    Session first(pathsIn(dir, false), FormatSettings::with(u',', u'.'), prompter);
+    first.OpenStore(path);
+    first.store()->StoreRecord(chainRecord("ПЕРВАЯ"));
+    QString secondPath;
+    {
+        Session second(pathsIn(dir, false), FormatSettings::with(u',', u'.'), prompter);
+        second.OpenStore(path);
+        secondPath = second.store()->path();
+        QVERIFY(secondPath != path);
+        second.store()->StoreRecord(chainRecord("ВТОРАЯ"));
+        QCOMPARE(storedLabels(second), QStringList{"ВТОРАЯ"});
+        QCOMPARE(storedLabels(first), QStringList{"ПЕРВАЯ"});
+    }
+    QVERIFY(!QFileInfo::exists(secondPath));
+    QCOMPARE(storedLabels(first), QStringList{"ПЕРВАЯ"});
+    QCOMPARE(first.store()->path(), path);
+    QVERIFY(prompter.shown().isEmpty());
+}
+
+void TestApp::systemFolderIsNeverWrittenBeside_data() {
+    QTest::addColumn<QString>("exeDir");
+    QTest::newRow("/usr/bin") << "/usr/bin";
+    QTest::newRow("/usr/local/bin") << "/usr/local/bin";
+    QTest::newRow("/opt") << "/opt/orvex2/bin";
+}
+
+// Run as root, such a folder can be written; the program must still keep to the user's folders.
+void TestApp::systemFolderIsNeverWrittenBeside() {
+    QFETCH(QString, exeDir);
+    QTemporaryDir dir;
+    QVERIFY(AppPaths::IsSystemFolder(exeDir));
+    QVERIFY(!AppPaths::IsSystemFolder(dir.path()));
+    const AppPaths p = AppPaths::resolve(exeDir + "/orvex2",
+                                         SpecialFolders{"", dir.filePath("user"), "", dir.filePath("docs")});
+    for (const QString &written : {p.IniFileName, p.storeFilePath(), p.logFileName, p.DataFilesDir})
+        QVERIFY2(!written.startsWith(exeDir), qPrintable(written));
+    QCOMPARE(p.IniFileName, dir.filePath("user/Kelmar/orvex2/orvex2.ini"));
     QCOMPARE(p.DataFilesDir, dir.filePath("docs"));
 }
 

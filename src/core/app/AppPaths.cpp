@@ -6,7 +6,9 @@
 
 namespace {
 
-QString withSeparator(const QString &path) { return path.endsWith(u'/') ? path : path + u'/'; }
+QString withSeparator(const QString &path) {
+    return path.endsWith(u'/') ? path : path + u'/';
+}
 
 // The program's folder under a special folder, when that special folder is known and the
 // program's folder exists; empty otherwise.
@@ -17,7 +19,9 @@ QString programFolderUnder(const QString &special, const QString &baseName) {
     return QFileInfo(folder).isDir() ? folder : QString();
 }
 
-QString firstOf(const QStringList &list, int index) { return index < list.size() ? list[index] : QString(); }
+QString firstOf(const QStringList &list, int index) {
+    return index < list.size() ? list[index] : QString();
+}
 
 } // namespace
 
@@ -33,9 +37,25 @@ SpecialFolders SpecialFolders::fromStandardPaths() {
     return f;
 }
 
-bool AppPaths::IsWritableFolder(const QString &folder) { return QFileInfo(folder).isWritable(); }
+bool AppPaths::IsSystemFolder(const QString &folder) {
+    const QString path = withSeparator(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    QStringList systemRoots{QStringLiteral("/usr/"), QStringLiteral("/opt/"), QStringLiteral("/bin/"),
+                            QStringLiteral("/sbin/")};
+    const QString prefix = QStringLiteral(ORVEX2_INSTALL_PREFIX);
+    if (prefix.startsWith(u'/') && prefix != QStringLiteral("/"))
+        systemRoots << withSeparator(QDir::cleanPath(prefix));
+    for (const QString &root : systemRoots)
+        if (path.startsWith(root))
+            return true;
+    return false;
+}
 
-AppPaths AppPaths::resolve(const QString &exePath, const SpecialFolders &folders, const WritableCheck &writable) {
+bool AppPaths::IsWritableFolder(const QString &folder) {
+    return !IsSystemFolder(folder) && QFileInfo(folder).isWritable();
+}
+
+AppPaths AppPaths::resolve(const QString &exePath, const SpecialFolders &folders,
+                           const WritableCheck &writable) {
     AppPaths p;
     const QFileInfo exe(exePath);
     p.exePath = exe.absoluteFilePath();
@@ -84,4 +104,6 @@ AppPaths AppPaths::resolve(const QString &exePath, const SpecialFolders &folders
     return p;
 }
 
-QString AppPaths::storeFilePath() const { return DeviceListDir + QStringLiteral("ORVEX2.dat"); }
+QString AppPaths::storeFilePath() const {
+    return DeviceListDir + QStringLiteral("ORVEX2.dat");
+}

@@ -20,9 +20,9 @@ struct SpecialFolders {
 
 // Where the program's files are, worked out once at start-up from the executable's path.
 struct AppPaths {
-    QString exePath;   // full path of the running executable
-    QString exeDir;    // its folder, ending with a separator
-    QString baseName;  // its file name without the extension
+    QString exePath;  // full path of the running executable
+    QString exeDir;   // its folder, ending with a separator
+    QString baseName; // its file name without the extension
     QString IniFileName;
     QString DeviceListDir; // folder of the measurement store
     QString DataFilesDir;  // folder offered first by the data-file dialogs
@@ -31,12 +31,16 @@ struct AppPaths {
     bool LoggingEnabled = false; // "logging.on" beside the executable at start-up
 
     using WritableCheck = std::function<bool(const QString &folder)>;
+    // True when the program may keep its files in the executable's folder: the folder can be
+    // written and is not a system folder (the install prefix, /usr, /opt), which a program run by
+    // root could write but must not.
     static bool IsWritableFolder(const QString &folder);
+    static bool IsSystemFolder(const QString &folder);
 
     // The settings file and the store go into the first existing "Kelmar/<base name>" folder
     // under the common, then the per-user application data folder, else beside the executable;
     // data files likewise under common, then personal documents. When the executable's folder
-    // cannot be written (an installed program) and no such folder exists, the per-user
+    // cannot be written or is a system folder (an installed program) and no such folder exists, the per-user
     // "Kelmar/<base name>" folder is created for settings, store and log, and data files default
     // to the personal documents folder.
     static AppPaths resolve(const QString &exePath, const SpecialFolders &folders,

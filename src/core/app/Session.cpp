@@ -3,6 +3,8 @@
 #include "CommandAvailability.h"
 #include "util/IniFile.h"
 
+#include <QDir>
+
 Session::Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject *parent)
     : QObject(parent), m_paths(std::move(paths)), m_fs(std::move(fs)), m_prompter(prompter),
       m_log(m_paths.logFileName, m_paths.LoggingEnabled, m_fs) {
@@ -35,15 +37,42 @@ void Session::InitStringGrids() {
 }
 
 void Session::OpenStore(const QString &path) {
-    m_store = std::make_unique<MeasurementStore>(path, m_fs);
+    m_chains->setStore(nullptr);
+    m_data.reset();
+    m_store.reset();
+    m_storeLock = std::make_unique<StoreLock>(path);
+    const QString storePath = m_storeLock->storePath();
+    if (m_storeLock->isPrivate())
+        LogEvent(QStringLiteral("Store ") + path +
+                 QStringLiteral(" is used by another running copy; using ") + storePath);
+    m_store = std::make_unique<MeasurementStore>(storePath, m_fs);
     m_data = std::make_unique<MeasurementData>(RecordLog{m_log, m_memo2, m_fs}, m_store.get());
     m_chains->setStore(m_store.get());
     try {
         m_store->CreateStore();
         m_store->closeConnection();
+        return;
     } catch (const SqliteError &error) {
-        m_prompter.show(error.text(), Prompter::Icon::Error);
+        LogEvent(QStringLiteral("Store cannot be re-created: ") + error.text());
     }
+    m_store->closeConnection();
+    if (StoreLock::RemoveStoreFile(storePath)) {
+        try {
+            m_store->CreateStore();
+            m_store->closeConnection();
+            m_prompter.show(QStringLiteral("Файл базы данных ") + QDir::toNativeSeparators(storePath) +
+                                QStringLiteral(" был повреждён или не открывался и создан заново."),
+                            Prompter::Icon::Warning);
+            return;
+        } catch (const SqliteError &error) {
+            m_store->closeConnection();
+            m_prompter.show(error.text(), Prompter::Icon::Error);
+            return;
+        }
+    }
+    m_prompter.show(QStringLiteral("Не удалось создать файл базы данных ") +
+                        QDir::toNativeSeparators(storePath),
+                    Prompter::Icon::Error);
 }
 
 void Session::setActionEnabled(ActionId id, bool enabled) {
@@ -106,7 +135,9 @@ bool Session::DeviceCommandGuard() {
     return true;
 }
 
-void Session::ResetDataPanels() { emit dataPanelsReset(); }
+void Session::ResetDataPanels() {
+    emit dataPanelsReset();
+}
 
 void Session::ApplyProgramSettings(const ProgramSettings &accepted) {
     const bool regroup = accepted.GroupDataByTkLabel != m_settings.GroupDataByTkLabel;

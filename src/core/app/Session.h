@@ -10,6 +10,7 @@
 #include "graph/GraphLines.h"
 #include "data/MeasurementData.h"
 #include "data/MeasurementStore.h"
+#include "data/StoreLock.h"
 #include "util/DiagnosticList.h"
 #include "util/EventLog.h"
 #include "util/FormatSettings.h"
@@ -51,8 +52,11 @@ public:
     // The run's records, grids and store. Until OpenStore the records are kept without a store.
     MeasurementData &data() { return *m_data; }
     MeasurementStore *store() { return m_store.get(); }
-    // Opens the store file and re-creates its tables. A failure is shown in a message box and the
-    // program runs on; every later store statement then reports its own error.
+    // Opens the store file and re-creates its tables. Another running copy's store is never
+    // touched: this copy then works in a store of its own (see StoreLock). A file that cannot be
+    // opened or re-created (damaged, not a database) is removed and created afresh, which is said
+    // once. When even that fails the message is shown and the program runs on; every later store
+    // statement then reports its own error.
     void OpenStore(const QString &path);
 
     // The chains and measurement tables, and the graph lines they prepare.
@@ -124,6 +128,7 @@ private:
     DiagnosticList m_memo2;
     Queries m_queries;
     ProgramSettings m_settings;
+    std::unique_ptr<StoreLock> m_storeLock; // outlives the store it guards
     std::unique_ptr<MeasurementStore> m_store;
     std::unique_ptr<MeasurementData> m_data;
     DataFileState m_fileState;
