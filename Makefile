@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan fuzz bench package clean
+.PHONY: all deps configure build build-app run test test-asan fuzz bench package clean
 
 all: build
 
@@ -16,7 +16,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR)
 
-run: build
+# Only the window program, so the first start does not wait for the tests and benchmarks.
+build-app: configure
+	cmake --build $(BUILD_DIR) --target orvex2
+
+run: build-app
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
 	  echo "No display found. Start it in a desktop session, or headless:"; \
 	  echo "  xvfb-run -a make run      or      QT_QPA_PLATFORM=offscreen make run"; \

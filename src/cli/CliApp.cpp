@@ -20,8 +20,9 @@ QString CliApp::usage() {
         text += u'\n';
     }
     text += QStringLiteral("Параметры:\n"
-                           "  --help       показать эту справку\n"
-                           "  --version    показать версию программы\n");
+                           "  -h, --help       показать эту справку\n"
+                           "  -v, --version    показать версию программы\n\n"
+                           "orvex2-cli КОМАНДА --help показывает параметры команды.\n");
     return text;
 }
 
@@ -35,7 +36,7 @@ int CliApp::run(const QStringList &args) {
         m_out << usage();
         return 0;
     }
-    if (command == QLatin1StringView("--version")) {
+    if (command == QLatin1StringView("--version") || command == QLatin1StringView("-v")) {
         m_out << "orvex2-cli " << Version::Text << '\n';
         return 0;
     }

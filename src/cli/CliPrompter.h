@@ -16,17 +16,3 @@ public:
         return buttons.testFlag(Yes) ? Yes : Ok;
     }
 };
-
-// "--simulate" or "--simulate=FILE": sets the flags and answers true; any other argument false.
-inline bool TakeSimulateOption(const QString &arg, bool *simulate, QString *scenario) {
-    if (arg == QLatin1StringView("--simulate")) {
-        *simulate = true;
-        return true;
-    }
-    if (arg.startsWith(QLatin1StringView("--simulate="))) {
-        *simulate = true;
-        *scenario = arg.mid(int(qstrlen("--simulate=")));
-        return true;
-    }
-    return false;
-}

@@ -4,10 +4,7 @@
 
 QList<CliCommand> DeviceCommands() {
     return {
-        {QStringLiteral("identity"),
-         QStringLiteral("identity [--simulate[=ФАЙЛ]]  прочитать паспорт прибора"), RunIdentityCommand},
-        {QStringLiteral("download"),
-         QStringLiteral("download [--simulate[=ФАЙЛ]] -o ФАЙЛ.ox2  принять данные из памяти прибора в файл"),
-         RunDownloadCommand},
+        {QStringLiteral("identity"), IdentitySynopsis + QStringLiteral("  ") + IdentitySummary, RunIdentityCommand},
+        {QStringLiteral("download"), DownloadSynopsis + QStringLiteral("  ") + DownloadSummary, RunDownloadCommand},
     };
 }

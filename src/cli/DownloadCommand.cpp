@@ -1,6 +1,7 @@
 #include "DownloadCommand.h"
 
 #include "CliPrompter.h"
+#include "CommandLine.h"
 
 #include "app/AppPaths.h"
 #include "app/Session.h"
@@ -20,34 +21,6 @@ constexpr int ExitUsage = 2;
 
 // Gives up when the controller has not moved on for this long (it keeps being asked meanwhile).
 constexpr int SilenceTimeoutMs = 15000;
-
-const QString Synopsis = QStringLiteral("download [--simulate[=ФАЙЛ]] -o ФАЙЛ.ox2");
-
-
-struct Options {
-    bool simulate = false;
-    QString scenario;
-    QString output;
-};
-
-bool parseOptions(const QStringList &args, Options *o, QTextStream &err) {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (TakeSimulateOption(arg, &o->simulate, &o->scenario))
-            continue;
-        if (arg == QLatin1StringView("-o") && i + 1 < args.size()) {
-            o->output = args[++i];
-        } else {
-            err << "download: unknown option " << arg << '\n';
-            return false;
-        }
-    }
-    if (o->output.isEmpty()) {
-        err << "usage: orvex2-cli " << Synopsis << '\n';
-        return false;
-    }
-    return true;
-}
 
 // Runs the event loop until done() is called or the controller stays silent too long; answers the
 // text of the first message shown meanwhile, or why it gave up (empty when all went well).
@@ -83,11 +56,23 @@ private:
 } // namespace
 
 int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
-    Options options;
-    if (!parseOptions(args, &options, err))
+    CommandLine line(DownloadSynopsis, DownloadSummary);
+    line.addSimulateOption();
+    line.addOutputOption();
+    line.addForceOption();
+    if (const auto exit = line.parse(args, 0, out, err))
+        return *exit;
+    if (line.output().isEmpty()) {
+        err << line.usage() << '\n';
         return ExitUsage;
+    }
+    const QString refusal = OutputRefusal(line.output(), line.force());
+    if (!refusal.isEmpty()) {
+        err << refusal << '\n';
+        return ExitFailed;
+    }
     QString error;
-    const std::unique_ptr<HidBackend> backend = CreateHidBackend(options.simulate, options.scenario, &error);
+    const std::unique_ptr<HidBackend> backend = CreateHidBackend(line.simulate(), line.scenario(), &error);
     if (!backend) {
         err << error << '\n';
         return ExitUsage;
@@ -107,7 +92,7 @@ int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &e
     });
     link.start();
     if (!link.module().Orvex2HidDevice().attached()) {
-        err << "no controller found\n";
+        err << QStringLiteral("Прибор не найден.") << '\n';
         return ExitFailed;
     }
     QString failure = wait.run();
@@ -150,12 +135,13 @@ int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &e
     const QList<TOrvex2DataRec> &records = session.data().MemoryRecords();
     const qsizetype rejected = qsizetype(count) - records.size();
     if (rejected > 0)
-        err << rejected << " record(s) rejected as unreadable, see the event log\n";
-    if (!SaveDataFile(options.output, records, session.queries().deviceIdentity(), session.formatSettings(),
+        err << QStringLiteral("Записей отвергнуто как нечитаемые: %1 (подробности в журнале событий).").arg(rejected)
+            << '\n';
+    if (!SaveDataFile(line.output(), records, session.queries().deviceIdentity(), session.formatSettings(),
                       prompter)) {
         err << wait.failure() << '\n';
         return ExitFailed;
     }
-    out << records.size() << " records saved to " << options.output << '\n';
+    out << QStringLiteral("Записей сохранено: %1, файл %2").arg(records.size()).arg(line.output()) << '\n';
     return ExitOk;
 }

@@ -1,6 +1,8 @@
 #include "CliCommand.h"
+#include "CommandLine.h"
 #include "OpenedDataFile.h"
 #include "PlotCommand.h"
+#include "data/BiffWriter.h"
 #include "data/MemoryGridWorkbook.h"
 #include "data/RecordGridModel.h"
 #include "util/StringFunc.h"
@@ -16,32 +18,6 @@ constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;   // an invalid or missing signature, no data, a file not written
 constexpr int ExitUnusable = 2; // wrong arguments, or a file that is no data file or cannot be read
 
-struct FileArgs {
-    QString input;
-    QString output;
-};
-
-// "FILE [-o OUT]"; the output is required when asked for.
-std::optional<FileArgs> parseArgs(const QStringList &args, bool outputRequired) {
-    FileArgs parsed;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1StringView("-o") && i + 1 < args.size() && parsed.output.isEmpty())
-            parsed.output = args[++i];
-        else if (parsed.input.isEmpty() && !args[i].startsWith(u'-'))
-            parsed.input = args[i];
-        else
-            return std::nullopt;
-    }
-    if (parsed.input.isEmpty() || (outputRequired && parsed.output.isEmpty()))
-        return std::nullopt;
-    return parsed;
-}
-
-int usageError(QTextStream &err, const QString &synopsis) {
-    err << QStringLiteral("Использование: orvex2-cli ") << synopsis << '\n';
-    return ExitUnusable;
-}
-
 // Reads the file; answers false after telling why on stderr.
 bool readOrComplain(const OpenedDataFile &file, QTextStream &err) {
     if (file.readable())
@@ -52,14 +28,27 @@ bool readOrComplain(const OpenedDataFile &file, QTextStream &err) {
 
 const QString VerifySynopsis = QStringLiteral("verify ФАЙЛ.ox2");
 const QString InfoSynopsis = QStringLiteral("info ФАЙЛ.ox2");
-const QString ExportSynopsis = QStringLiteral("export ФАЙЛ.ox2 -o ФАЙЛ.xls");
-const QString CsvSynopsis = QStringLiteral("csv ФАЙЛ.ox2 [-o ФАЙЛ.csv]");
+const QString ExportSynopsis = QStringLiteral("export ФАЙЛ.ox2 -o ФАЙЛ.xls [--force]");
+const QString CsvSynopsis = QStringLiteral("csv ФАЙЛ.ox2 [-o ФАЙЛ.csv [--force]]");
+const QString VerifySummary = QStringLiteral("проверить электронную подпись файла данных");
+const QString InfoSummary = QStringLiteral("сведения о приборе, число записей и подпись");
+const QString ExportSummary = QStringLiteral("записи памяти в книгу Excel");
+const QString CsvSummary = QStringLiteral("показания в CSV (UTF-8)");
+
+// Tells why the output must not be written; false then.
+bool outputAllowed(const QString &fileName, const CommandLine &line, QTextStream &err) {
+    const QString refusal = OutputRefusal(fileName, line.force());
+    if (refusal.isEmpty())
+        return true;
+    err << refusal << '\n';
+    return false;
+}
 
 int verify(const QStringList &args, QTextStream &out, QTextStream &err) {
-    const auto parsed = parseArgs(args, false);
-    if (!parsed || !parsed->output.isEmpty())
-        return usageError(err, VerifySynopsis);
-    const OpenedDataFile file(parsed->input);
+    CommandLine line(VerifySynopsis, VerifySummary);
+    if (const auto exit = line.parse(args, 1, out, err))
+        return *exit;
+    const OpenedDataFile file(line.input());
     if (!readOrComplain(file, err))
         return ExitUnusable;
     const SignatureState state = file.result().signature;
@@ -68,10 +57,10 @@ int verify(const QStringList &args, QTextStream &out, QTextStream &err) {
 }
 
 int info(const QStringList &args, QTextStream &out, QTextStream &err) {
-    const auto parsed = parseArgs(args, false);
-    if (!parsed || !parsed->output.isEmpty())
-        return usageError(err, InfoSynopsis);
-    const OpenedDataFile file(parsed->input);
+    CommandLine line(InfoSynopsis, InfoSummary);
+    if (const auto exit = line.parse(args, 1, out, err))
+        return *exit;
+    const OpenedDataFile file(line.input());
     if (!readOrComplain(file, err))
         return ExitUnusable;
     const DataFileIdentity &id = file.result().identity;
@@ -81,21 +70,33 @@ int info(const QStringList &args, QTextStream &out, QTextStream &err) {
         << QStringLiteral("serial_number: ") << PadStr(QString::number(id.DevSerialNum), u'0', 5, true)
         << '\n'
         << QStringLiteral("records: ") << file.result().recordsAdded << '\n'
+        << QStringLiteral("dropped_blocks: ") << file.droppedBlocks() << '\n'
         << QStringLiteral("signature: ") << SignatureStateText(file.result().signature) << '\n';
+    // Blocks the reader had to leave out mean the records listed are not all the file holds.
+    if (file.droppedBlocks() > 0) {
+        err << QStringLiteral("Блоков пропущено как нечитаемые: %1.").arg(file.droppedBlocks()) << '\n';
+        return ExitFailed;
+    }
     return ExitOk;
 }
 
-// The name with its extension replaced by ".xls", as the export dialog gives it.
-QString workbookName(const QString &name) {
-    const QString suffix = QFileInfo(name).suffix();
-    return (suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1)) + QStringLiteral(".xls");
-}
-
-int exportWorkbook(const QStringList &args, QTextStream &, QTextStream &err) {
-    const auto parsed = parseArgs(args, true);
-    if (!parsed)
-        return usageError(err, ExportSynopsis);
-    const OpenedDataFile file(parsed->input);
+// The workbook is written under the name -o gives, its extension made .XLS as the window's export
+// does, and the command says which file it wrote; a file that is there is replaced only with --force.
+// A sheet cut at the workbook's row or column limit is written, said, and ends with exit code 1.
+int exportWorkbook(const QStringList &args, QTextStream &out, QTextStream &err) {
+    CommandLine line(ExportSynopsis, ExportSummary);
+    line.addOutputOption();
+    line.addForceOption();
+    if (const auto exit = line.parse(args, 1, out, err))
+        return *exit;
+    if (line.output().isEmpty()) {
+        err << line.usage() << '\n';
+        return ExitUnusable;
+    }
+    const QString target = TBiffWriter::WorkbookFileName(line.output());
+    if (!outputAllowed(target, line, err))
+        return ExitFailed;
+    const OpenedDataFile file(line.input());
     if (!readOrComplain(file, err))
         return ExitUnusable;
     if (file.data().memoryRecordsEmpty()) {
@@ -104,12 +105,19 @@ int exportWorkbook(const QStringList &args, QTextStream &, QTextStream &err) {
     }
     ScriptedPrompter prompter;
     DiagnosticList memo;
-    const bool saved =
-        ExportMemoryGridToExcel(workbookName(parsed->output), file.identityTexts(), file.data().memoryGrid(),
-                                prompter, memo, file.formatSettings());
-    for (const ScriptedPrompter::Shown &box : prompter.shown())
+    const bool saved = ExportMemoryGridToExcel(target, file.identityTexts(), file.data().memoryGrid(),
+                                               prompter, memo, file.formatSettings());
+    bool complete = true;
+    for (const ScriptedPrompter::Shown &box : prompter.shown()) {
+        if (box.icon == Prompter::Icon::Question)
+            continue;
         err << box.text << '\n';
-    return saved ? ExitOk : ExitFailed;
+        complete = complete && box.icon != Prompter::Icon::Warning;
+    }
+    if (!saved)
+        return ExitFailed;
+    out << QStringLiteral("Записан файл %1").arg(target) << '\n';
+    return complete ? ExitOk : ExitFailed;
 }
 
 QString csvField(const QString &text) {
@@ -147,21 +155,25 @@ QString csvText(const QList<TOrvex2DataRec> &records) {
 }
 
 int csv(const QStringList &args, QTextStream &out, QTextStream &err) {
-    const auto parsed = parseArgs(args, false);
-    if (!parsed)
-        return usageError(err, CsvSynopsis);
-    const OpenedDataFile file(parsed->input);
+    CommandLine line(CsvSynopsis, CsvSummary);
+    line.addOutputOption();
+    line.addForceOption();
+    if (const auto exit = line.parse(args, 1, out, err))
+        return *exit;
+    if (!line.output().isEmpty() && !outputAllowed(line.output(), line, err))
+        return ExitFailed;
+    const OpenedDataFile file(line.input());
     if (!readOrComplain(file, err))
         return ExitUnusable;
     const QString text = csvText(file.data().MemoryRecords());
-    if (parsed->output.isEmpty()) {
+    if (line.output().isEmpty()) {
         out << text;
         return ExitOk;
     }
-    QSaveFile target(parsed->output);
+    QSaveFile target(line.output());
     const QByteArray bytes = text.toUtf8();
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
-        err << QStringLiteral("Не удалось создать файл ") << parsed->output << '\n';
+        err << QStringLiteral("Не удалось создать файл ") << line.output() << ": " << target.errorString() << '\n';
         return ExitFailed;
     }
     return ExitOk;
@@ -171,13 +183,10 @@ int csv(const QStringList &args, QTextStream &out, QTextStream &err) {
 
 QList<CliCommand> FileCommands() {
     return {
-        {QStringLiteral("verify"),
-         VerifySynopsis + QStringLiteral("  проверить электронную подпись файла данных"), verify},
-        {QStringLiteral("info"),
-         InfoSynopsis + QStringLiteral("  сведения о приборе, число записей и подпись"), info},
-        {QStringLiteral("export"), ExportSynopsis + QStringLiteral("  записи памяти в книгу Excel"),
-         exportWorkbook},
-        {QStringLiteral("csv"), CsvSynopsis + QStringLiteral("  показания в CSV (UTF-8)"), csv},
+        {QStringLiteral("verify"), VerifySynopsis + QStringLiteral("  ") + VerifySummary, verify},
+        {QStringLiteral("info"), InfoSynopsis + QStringLiteral("  ") + InfoSummary, info},
+        {QStringLiteral("export"), ExportSynopsis + QStringLiteral("  ") + ExportSummary, exportWorkbook},
+        {QStringLiteral("csv"), CsvSynopsis + QStringLiteral("  ") + CsvSummary, csv},
         {QStringLiteral("plot"), QString::fromUtf16(PlotSynopsis) + QStringLiteral("  график косы в PNG или PDF"), RunPlotCommand},
     };
 }

@@ -1,6 +1,7 @@
 #include "IdentityCommand.h"
 
 #include "CliPrompter.h"
+#include "CommandLine.h"
 
 #include "app/AppPaths.h"
 #include "app/Session.h"
@@ -16,20 +17,6 @@ namespace {
 constexpr int ReadoutTimeoutMs = 15000;
 
 
-struct Options {
-    bool simulate = false;
-    QString scenario;
-};
-
-bool parseOptions(const QStringList &args, Options *options, QTextStream &err) {
-    for (const QString &arg : args) {
-        if (!TakeSimulateOption(arg, &options->simulate, &options->scenario)) {
-            err << "identity: unknown option " << arg << '\n';
-            return false;
-        }
-    }
-    return true;
-}
 
 QString clockLine(const ConnectionReadout &readout) {
     const auto diff = readout.clockDifferenceMs();
@@ -43,11 +30,12 @@ QString clockLine(const ConnectionReadout &readout) {
 } // namespace
 
 int RunIdentityCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
-    Options options;
-    if (!parseOptions(args, &options, err))
-        return 2;
+    CommandLine line(IdentitySynopsis, IdentitySummary);
+    line.addSimulateOption();
+    if (const auto exit = line.parse(args, 0, out, err))
+        return *exit;
     QString error;
-    std::unique_ptr<HidBackend> backend = CreateHidBackend(options.simulate, options.scenario, &error);
+    std::unique_ptr<HidBackend> backend = CreateHidBackend(line.simulate(), line.scenario(), &error);
     if (!backend) {
         err << error << '\n';
         return 2;
@@ -76,7 +64,7 @@ int RunIdentityCommand(const QStringList &args, QTextStream &out, QTextStream &e
 
     link.start();
     if (!link.module().Orvex2HidDevice().attached()) {
-        err << "no controller found\n";
+        err << QStringLiteral("Прибор не найден.") << '\n';
         return 1;
     }
     if (loop.exec() != 0) {

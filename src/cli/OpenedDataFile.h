@@ -17,6 +17,7 @@ public:
     explicit OpenedDataFile(const QString &fileName, FormatSettings fs = FormatSettings::fromSystem());
 
     const DataFileReadResult &result() const { return m_result; }
+    int droppedBlocks() const { return m_result.droppedBlocks; }
     // The file was read to its end (with or without records).
     bool readable() const;
     // The reader's message with plain line ends, for stderr.

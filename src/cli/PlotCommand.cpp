@@ -1,5 +1,7 @@
 #include "PlotCommand.h"
 
+#include "CommandLine.h"
+
 #include "ChartPicture.h"
 #include "FormGraphic.h"
 #include "GraphChart.h"
@@ -26,37 +28,41 @@ struct PlotArgs {
     bool groupByLabel = true;
 };
 
-std::optional<PlotArgs> parsePlotArgs(const QStringList &args) {
-    PlotArgs parsed;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("-o") && hasValue)
-            parsed.output = args[++i];
-        else if (a == QLatin1String("--chain") && hasValue) {
-            bool ok = false;
-            parsed.chain = args[++i].toInt(&ok);
-            if (!ok || parsed.chain < 0)
-                return std::nullopt;
-        } else if (a == QLatin1String("--view") && hasValue) {
-            const QString v = args[++i];
-            if (v != QLatin1String("time") && v != QLatin1String("sensor"))
-                return std::nullopt;
-            parsed.view = v == QLatin1String("time") ? ChainTables::ByTime : ChainTables::BySensor;
-        } else if (a == QLatin1String("--group") && hasValue) {
-            const QString g = args[++i];
-            if (g != QLatin1String("label") && g != QLatin1String("number"))
-                return std::nullopt;
-            parsed.groupByLabel = g == QLatin1String("label");
-        } else if (parsed.input.isEmpty() && !a.startsWith(u'-'))
-            parsed.input = a;
-        else
-            return std::nullopt;
+// Parses the plot command's arguments; answers an exit code when the command must end at once.
+std::optional<int> parsePlotArgs(const QStringList &args, PlotArgs *parsed, QTextStream &out, QTextStream &err) {
+    CommandLine line(QString::fromUtf16(PlotSynopsis), QStringLiteral("график косы в PNG или PDF"));
+    line.addOutputOption();
+    line.addForceOption();
+    line.addOption(QCommandLineOption(QStringLiteral("chain"), QStringLiteral("Строка косы в таблице кос, с 0."),
+                                      QStringLiteral("N"), QStringLiteral("0")));
+    line.addOption(QCommandLineOption(QStringLiteral("view"), QStringLiteral("time — по времени, sensor — по № датчика."),
+                                      QStringLiteral("time|sensor"), QStringLiteral("time")));
+    line.addOption(QCommandLineOption(QStringLiteral("group"),
+                                      QStringLiteral("label — по метке косы, number — по номеру косы."),
+                                      QStringLiteral("label|number"), QStringLiteral("label")));
+    if (const auto exit = line.parse(args, 1, out, err))
+        return exit;
+    bool chainOk = false;
+    parsed->input = line.input();
+    parsed->output = line.output();
+    parsed->chain = line.parser().value(QStringLiteral("chain")).toInt(&chainOk);
+    const QString view = line.parser().value(QStringLiteral("view"));
+    const QString group = line.parser().value(QStringLiteral("group"));
+    const QString suffix = QFileInfo(parsed->output).suffix().toLower();
+    if (!chainOk || parsed->chain < 0 || (view != QLatin1String("time") && view != QLatin1String("sensor")) ||
+        (group != QLatin1String("label") && group != QLatin1String("number")) ||
+        (suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))) {
+        err << line.usage() << '\n';
+        return ExitUnusable;
     }
-    const QString suffix = QFileInfo(parsed.output).suffix().toLower();
-    if (parsed.input.isEmpty() || (suffix != QLatin1String("png") && suffix != QLatin1String("pdf")))
-        return std::nullopt;
-    return parsed;
+    parsed->view = view == QLatin1String("time") ? ChainTables::ByTime : ChainTables::BySensor;
+    parsed->groupByLabel = group == QLatin1String("label");
+    const QString refusal = OutputRefusal(parsed->output, line.force());
+    if (!refusal.isEmpty()) {
+        err << refusal << '\n';
+        return ExitFailed;
+    }
+    return std::nullopt;
 }
 
 // Reads the file into the session's store as the window's "Открыть" does.
@@ -74,11 +80,10 @@ DataFileReadResult readIntoSession(Session &session, const QString &fileName) {
 } // namespace
 
 int RunPlotCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
-    const std::optional<PlotArgs> parsed = parsePlotArgs(args);
-    if (!parsed) {
-        err << QStringLiteral("Использование: orvex2-cli ") << QString::fromUtf16(PlotSynopsis) << '\n';
-        return ExitUnusable;
-    }
+    PlotArgs arguments;
+    if (const auto exit = parsePlotArgs(args, &arguments, out, err))
+        return *exit;
+    const PlotArgs *parsed = &arguments;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         err << QStringLiteral("Команде plot нужно графическое приложение.\n");
         return ExitUnusable;

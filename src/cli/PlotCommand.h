@@ -8,4 +8,4 @@
 // QApplication (any platform, offscreen by default when there is no display).
 int RunPlotCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 inline constexpr const char16_t *PlotSynopsis =
-    u"plot ФАЙЛ.ox2 [--chain N] [--view time|sensor] [--group label|number] -o ФАЙЛ.png|ФАЙЛ.pdf";
+    u"plot ФАЙЛ.ox2 [--chain N] [--view time|sensor] [--group label|number] -o ФАЙЛ.png|ФАЙЛ.pdf [--force]";

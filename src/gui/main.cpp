@@ -27,9 +27,20 @@ bool hasDisplay() {
            qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
 
+// --help and --version only print; they need no display.
+bool onlyPrints(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i)
+        for (const char *option : {"-h", "--help", "--help-all", "-v", "--version"})
+            if (qstrcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (!hasDisplay() && onlyPrints(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a display Qt aborts with a terse message; say what to do instead.
     if (!hasDisplay()) {
         QTextStream(stderr) << "orvex2: no display found. Run it in a desktop session, or headless with\n"

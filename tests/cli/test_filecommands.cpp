@@ -51,6 +51,12 @@ private slots:
     void verify();
     void info();
     void exportWorkbook();
+    void outputRules_data();
+    void outputRules();
+    void cutWorkbookIsNotSuccess();
+    void infoSaysDroppedBlocks();
+    void everyCommandHasHelp_data();
+    void everyCommandHasHelp();
     void csv();
 };
 
@@ -102,15 +108,18 @@ void TestFileCommands::info() {
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out,
              QStringLiteral("hardware_version: 3\nsoftware_version: 1.05\nserial_number: 00042\nrecords: 2\n"
-                            "signature: missing\n"));
+                            "dropped_blocks: 0\nsignature: missing\n"));
     QCOMPARE(run({"info", path("broken.ox2")}).code, 2);
 }
 
 void TestFileCommands::exportWorkbook() {
+    // A workbook always has the extension .XLS; the command says which file it wrote.
     const Run r = run({"export", path("signed.ox2"), "-o", path("book.txt")});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
-    QFile book(path("book.xls"));
+    QCOMPARE(r.out, "Записан файл " + path("book.XLS") + "\n");
+    QVERIFY(!QFile::exists(path("book.txt")));
+    QFile book(path("book.XLS"));
     QVERIFY(book.open(QIODevice::ReadOnly));
     const QByteArray bytes = book.readAll();
     QVERIFY(bytes.startsWith(QByteArray::fromHex("09080600000210000000")));
@@ -129,6 +138,95 @@ void TestFileCommands::exportWorkbook() {
     QCOMPARE(none.err, QStringLiteral("Нет данных для сохранения!\n"));
     QVERIFY(!QFile::exists(path("none.xls")));
     QCOMPARE(run({"export", path("signed.ox2")}).code, 2);
+}
+
+// Where the output goes: never into a folder's name, never over a file without --force, and a
+// missing folder is called that.
+void TestFileCommands::outputRules_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<bool>("written");
+    for (const QString command : {"export", "csv"}) {
+        // The workbook's name always ends in .XLS, so "folder" is a folder only for csv.
+        const QString existing = command == "export" ? "existing.XLS" : "existing";
+        if (command == "csv")
+            QTest::addRow("%s to a folder", qPrintable(command))
+                << command << "folder" << false << 1 << path("folder") + " — папка; укажите имя файла.\n" << false;
+        QTest::addRow("%s to a missing folder", qPrintable(command))
+            << command << "missing/out" << false << 1 << "Папка " + path("missing") + " не существует.\n" << false;
+        QTest::addRow("%s over a file", qPrintable(command))
+            << command << existing << false << 1
+            << "Файл " + path(existing) + " уже существует; --force заменяет его.\n" << false;
+        QTest::addRow("%s over a file with --force", qPrintable(command))
+            << command << existing << true << 0 << "" << true;
+    }
+    QTest::newRow("export to a folder named .xls") << "export" << "folder.xls" << false << 1
+                                                   << path("folder.xls") + " — папка; укажите имя файла.\n" << false;
+}
+
+void TestFileCommands::outputRules() {
+    QFETCH(QString, command);
+    QFETCH(QString, output);
+    QFETCH(bool, force);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    QFETCH(bool, written);
+    QVERIFY(QDir(m_dir.path()).mkpath("folder"));
+    QVERIFY(QDir(m_dir.path()).mkpath("folder.xls"));
+    const QString existingName = command == "export" ? "existing.XLS" : "existing";
+    QFile existing(path(existingName));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("before");
+    existing.close();
+
+    QStringList args{command, path("signed.ox2"), "-o", path(output)};
+    if (force)
+        args << "--force";
+    const Run r = run(args);
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.code, code);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll() != "before", written && output == existingName);
+}
+
+// A sheet cut at the workbook's 256 columns (or 65 535 rows) is written, but the command does not
+// report success.
+void TestFileCommands::cutWorkbookIsNotSuccess() {
+    TOrvex2DataRec wide = Fixtures::record(1, 1, 2);
+    wide.SensorCount = 255;
+    wide.SensorData.resize(255);
+    writeFile("big.ox2", {wide});
+    const Run r = run({"export", path("big.ox2"), "-o", path("big.xls")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("65535"), qPrintable(r.err));
+    QVERIFY(QFile::exists(path("big.xls")));
+}
+
+// Blocks the reader leaves out are counted, and the command says the records are not all.
+void TestFileCommands::infoSaysDroppedBlocks() {
+    alter("signed.ox2", "dropped.ox2", [](QByteArray b) { return b.replace("\t10:05:0", "\t1x:05:0"); });
+    const Run r = run({"info", path("dropped.ox2")});
+    QVERIFY2(r.out.contains("records: 0\ndropped_blocks: 2\n"), qPrintable(r.out));
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains("Блоков пропущено как нечитаемые: 2."));
+}
+
+void TestFileCommands::everyCommandHasHelp_data() {
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"verify", "info", "export", "csv", "plot", "identity", "download"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+void TestFileCommands::everyCommandHasHelp() {
+    QFETCH(QString, command);
+    const Run r = run({command, "--help"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.startsWith("Использование: orvex2-cli " + command), qPrintable(r.out));
+    QVERIFY(r.out.contains("--help"));
+    QVERIFY(r.err.isEmpty());
 }
 
 void TestFileCommands::csv() {

@@ -58,11 +58,11 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no controller") << QStringList{} << 1 << QStringLiteral("no controller found");
+        QTest::newRow("no controller") << QStringList{} << 1 << QStringLiteral("Прибор не найден.");
         QTest::newRow("unreadable scenario") << QStringList{"--simulate=/nonexistent/x.json"} << 2
                                              << QStringLiteral("cannot read /nonexistent/x.json");
         QTest::newRow("unknown option")
-            << QStringList{"--fast"} << 2 << QStringLiteral("identity: unknown option --fast");
+            << QStringList{"--fast"} << 2 << QStringLiteral("Неизвестный параметр: --fast");
     }
 
     void failures() {

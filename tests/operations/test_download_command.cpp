@@ -40,7 +40,7 @@ void TestDownloadCommand::demoDownloadIsSignedAndComplete() {
                              {QStringLiteral("--simulate"), QStringLiteral("-o"), file});
     QCOMPARE(download.code, 0);
     QVERIFY(download.err.contains(QStringLiteral("Приём записи № 12 из 12")));
-    QVERIFY(download.err.contains(QStringLiteral("1 record(s) rejected")));
+    QVERIFY(download.err.contains(QStringLiteral("Записей отвергнуто как нечитаемые: 1")));
 
     const Run verify = run(command(QStringLiteral("verify"), FileCommands()), {file});
     QCOMPARE(verify.out, QStringLiteral("signature: valid\n"));
@@ -78,7 +78,7 @@ void TestDownloadCommand::failures_data() {
         << QStringLiteral("Прибор отключен, выполнение команды прервано.");
     QTest::newRow("empty memory") << QStringLiteral(R"({"records":[]})") << true << 1
                                   << QStringLiteral("Нет данных в памяти прибора!");
-    QTest::newRow("no output file named") << QString() << false << 2 << QStringLiteral("usage:");
+    QTest::newRow("no output file named") << QString() << false << 2 << QStringLiteral("Использование: orvex2-cli download");
 }
 
 void TestDownloadCommand::failures() {

@@ -26,14 +26,16 @@ void TBiffWriter::setBIFF(TBIFFVersion version) {
     BeginSheet();
 }
 
-void TBiffWriter::setFileName(const QString &name) {
+QString TBiffWriter::WorkbookFileName(const QString &name) {
     const QString suffix = QFileInfo(name).suffix();
-    if (suffix.compare(QLatin1StringView("XLS"), Qt::CaseInsensitive) == 0) {
-        m_fileName = name;
-        return;
-    }
+    if (suffix.compare(QLatin1StringView("XLS"), Qt::CaseInsensitive) == 0)
+        return name;
     const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-    m_fileName = base + QStringLiteral(".XLS");
+    return base + QStringLiteral(".XLS");
+}
+
+void TBiffWriter::setFileName(const QString &name) {
+    m_fileName = WorkbookFileName(name);
 }
 
 void TBiffWriter::setRow(int row) {

@@ -25,7 +25,10 @@ public:
     void setBIFF(TBIFFVersion version);
 
     const QString &FileName() const { return m_fileName; }
-    // A name whose extension is not ".XLS" (in any case) gets that extension.
+    // The name the workbook is written under: the given one when it ends in .xls (any case),
+    // else with its extension replaced by (or, without one, followed by) ".XLS".
+    static QString WorkbookFileName(const QString &name);
+    // Takes WorkbookFileName(name).
     void setFileName(const QString &name);
 
     // 1-based position of the next cell. A value of 0 or beyond the last row or column is ignored.

@@ -402,8 +402,10 @@ private:
                 const std::optional<bool> added = readBlock(pos, val, buffer);
                 if (!added)
                     return Outcome::Damaged;
-                if (!*added)
-                    continue; // dropped: neither added nor counted
+                if (!*added) {
+                    ++m_result.droppedBlocks; // neither added nor counted as processed
+                    continue;
+                }
             }
             ++m_result.processedBlocks;
             m_ctx.blockProcessed(m_result.processedBlocks);

@@ -50,6 +50,7 @@ struct DataFileReadResult {
     DataFileIdentity identity; // valid when headerGood
     int processedBlocks = 0;
     int recordsAdded = 0;
+    int droppedBlocks = 0; // blocks left out because a check of theirs failed
     SignatureState signature = SignatureState::Missing;
     QString message; // the text of the box shown, if any
 };
