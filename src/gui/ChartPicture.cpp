@@ -15,10 +15,12 @@ constexpr int ChartResolution = 96;
 
 } // namespace
 
-void RenderChart(QCustomPlot &chart, QPaintDevice &device, const QRect &target, QSize plotSize) {
+bool RenderChart(QCustomPlot &chart, QPaintDevice &device, const QRect &target, QSize plotSize) {
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        return false;
     const QBrush screenBackground = chart.background();
     chart.setBackground(Qt::white);
-    QCPPainter painter(&device);
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
     painter.translate(target.topLeft());
@@ -26,6 +28,7 @@ void RenderChart(QCustomPlot &chart, QPaintDevice &device, const QRect &target, 
     chart.toPainter(&painter, plotSize.width(), plotSize.height());
     painter.end();
     chart.setBackground(screenBackground);
+    return true;
 }
 
 QString SaveChartPicture(QCustomPlot &chart, const QString &fileName) {

@@ -2,11 +2,14 @@
 
 #include "FormMain.h"
 #include "app/Session.h"
+#include "data/DataFileFormat.h"
 #include "data/DataFileReader.h"
 #include "data/MeasurementStore.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPalette>
@@ -20,11 +23,17 @@ struct BusyCursor {
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QString chooseFile(QWidget *parent, const QString &folder, QFileDialog::AcceptMode mode) {
+// folder: the folder shown; proposal: a file name offered (save only). Replacing a file is asked by
+// the save command itself, so the dialog does not ask too.
+QString chooseFile(QWidget *parent, const QString &folder, QFileDialog::AcceptMode mode,
+                   const QString &proposal = QString()) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDirectory(folder);
+    if (!proposal.isEmpty())
+        dialog.selectFile(proposal);
     dialog.setNameFilter(DataFileCommands::FileFilter());
     dialog.setDefaultSuffix(QStringLiteral("ox2"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -48,16 +57,29 @@ void DataFileCommands::ActionDataFileOpenExecute() {
         ActionDataFileOpenAccept(name);
 }
 
+QString DataFileCommands::SaveDialogProposal() const {
+    const QString folder = m_lastSaveFolder.isEmpty() ? m_session.settings().DataFilesDir : m_lastSaveFolder;
+    const QString name = DataFileFormat::SuggestedFileName(m_session.queries().deviceIdentity().DevSerialNum,
+                                                           QDate::currentDate());
+    return QDir(folder).filePath(name);
+}
+
 void DataFileCommands::ActionSaveDataToFileExecute() {
-    const QString name = chooseFile(&m_window, m_session.settings().DataFilesDir, QFileDialog::AcceptSave);
+    const QString proposal = SaveDialogProposal();
+    const QString name =
+        chooseFile(&m_window, QFileInfo(proposal).path(), QFileDialog::AcceptSave, QFileInfo(proposal).fileName());
     if (!name.isEmpty())
         ActionSaveDataToFileAccept(name);
 }
 
 void DataFileCommands::ActionSaveDataToFileAccept(const QString &name) {
+    m_lastSaveFolder = QFileInfo(name).absolutePath();
     BusyCursor busy;
-    SaveDataFileAccepted(name, m_session.fileState(), m_session.data().MemoryRecords(),
-                         m_session.queries().deviceIdentity(), m_session.formatSettings(), m_session.prompter());
+    const QString saved =
+        SaveDataFileAccepted(name, m_session.fileState(), m_session.data().MemoryRecords(),
+                             m_session.queries().deviceIdentity(), m_session.formatSettings(), m_session.prompter());
+    if (!saved.isEmpty())
+        m_window.ShowDataFileInTitle(saved);
 }
 
 void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
@@ -117,6 +139,7 @@ void DataFileCommands::showFileIdentity(const QString &name, const DataFileReadR
         m_session.prompter().showError(error.text());
     }
     m_session.SetPrgState(PSOpenFile);
+    m_window.ShowDataFileInTitle(name);
     QString status = QStringLiteral("Файл ") + name + QStringLiteral(" (записей: ") + QString::number(result.processedBlocks) +
                      QStringLiteral(")");
     if (!signed_)

@@ -23,6 +23,9 @@ public:
 
     // The dialogs' filter: data files, shown with either case of the extension.
     static QString FileFilter();
+    // The file the save dialog offers: in the folder last saved into during this run (else the
+    // data-files folder), named after the controller and the day.
+    QString SaveDialogProposal() const;
 
 private:
     void showReadProgress(int processedBlocks);
@@ -30,4 +33,5 @@ private:
 
     TFormMain &m_window;
     Session &m_session;
+    QString m_lastSaveFolder; // kept for the run only
 };

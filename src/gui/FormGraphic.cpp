@@ -203,6 +203,7 @@ QWidget *TFormGraphic::createControlPanel() {
             ClearGraph();
     });
     connect(BtnPrintGraph, &QToolButton::clicked, this, &TFormGraphic::BtnPrintGraphClick);
+    BtnPrintGraph->setShortcut(QKeySequence::Print); // Ctrl+P, as in every program that prints
     connect(BtnSaveGraph, &QToolButton::clicked, this, &TFormGraphic::BtnSaveGraphClick);
 
     layout->addWidget(createNavigationControls());

@@ -15,6 +15,7 @@
 #include "util/IniFile.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -180,7 +181,8 @@ void TFormMain::createActions() {
 }
 
 void TFormMain::createMenus() {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
+    // Alt + the underlined letter opens each menu.
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addAction(ActionDataFileOpen);
     file->addAction(ActionSaveDataToFile);
     file->addSeparator();
@@ -195,7 +197,7 @@ void TFormMain::createMenus() {
     file->addSeparator();
     file->addAction(ActionFileExit);
 
-    QMenu *control = menuBar()->addMenu(QStringLiteral("Управление"));
+    QMenu *control = menuBar()->addMenu(QStringLiteral("&Управление"));
     control->addAction(ActionConnect);
     control->addSeparator();
     control->addActions({ActionDownloadData, ActionCancelDataLoading, ActionStartChainPolling,
@@ -207,7 +209,7 @@ void TFormMain::createMenus() {
     control->addSeparator();
     control->addAction(ActionShowMarkers);
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Справка"));
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addActions({ActionHelpContents, ActionAbout});
 }
 
@@ -400,8 +402,15 @@ QWidget *TFormMain::createStructuredPage() {
     return page;
 }
 
+void TFormMain::ShowDataFileInTitle(const QString &fileName) {
+    const QString caption = QStringLiteral("ОРВЕКС2");
+    setWindowTitle(fileName.isEmpty() ? caption : caption + QStringLiteral(" — ") + QFileInfo(fileName).fileName());
+    setWindowFilePath(fileName);
+}
+
 void TFormMain::FormCreate() {
-    setWindowTitle(QStringLiteral("ОРВЕКС2"));
+    ShowDataFileInTitle(QString());
+    connect(&m_session, &Session::dataPanelsReset, this, [this] { ShowDataFileInTitle(QString()); });
     setProperty("helpContext", 6);
     const IniFile ini(m_session.paths().IniFileName, m_session.formatSettings());
     m_settings = MainSettings::read(ini, m_session.paths());

@@ -39,6 +39,9 @@ public:
     Session &session() const { return m_session; }
     QAction *action(ActionId id) const { return m_actions[size_t(id)]; }
     const MainSettings &startupSettings() const { return m_settings; }
+    // The caption names the data file shown ("ОРВЕКС2 — name.ox2"); an empty name restores
+    // "ОРВЕКС2". The data panels' reset restores it too.
+    void ShowDataFileInTitle(const QString &fileName);
 
     // Actions, each on the menu, the toolbar or a button as the layout places it.
     QAction *ActionDataFileOpen, *ActionSaveDataToFile, *ActionShowGraphic, *ActionExportToExcel,

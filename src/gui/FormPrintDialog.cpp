@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,6 +18,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -45,6 +48,13 @@ TFormPrintDialog::TFormPrintDialog(Prompter &prompter, QWidget *parent)
     setFixedSize(432, 263);
     runModal = [this] { return exec(); };
     runPrinterSetup = [this](QPrinter &printer) { return ShowPrinterSetup(printer); };
+    hasPrinter = [] { return !QPrinterInfo::availablePrinters().isEmpty(); };
+    choosePdfFile = [this](const QString &offered) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Печать в файл (PDF)"), offered,
+                                            QStringLiteral("PDF (*.pdf)"));
+    };
+    DefaultPdfName = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                         .filePath(QStringLiteral("ORVEX2-график.pdf"));
 
     PageOuter = new QFrame(this);
     PageOuter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -94,7 +104,33 @@ void TFormPrintDialog::setPdfOutput(const QString &fileName) {
 bool TFormPrintDialog::printerKnown() const {
     if (m_printer->outputFormat() == QPrinter::PdfFormat)
         return !m_printer->outputFileName().isEmpty();
-    return !QPrinterInfo::availablePrinters().isEmpty();
+    return hasPrinter();
+}
+
+// Qt can always write a PDF file: a computer with no printer prints into one, named when the
+// operator presses the print button.
+void TFormPrintDialog::usePdfWhenNoPrinter() {
+    const bool fileChosen =
+        m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty();
+    if (fileChosen || hasPrinter())
+        return;
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(DefaultPdfName);
+    m_pdfForLackOfPrinter = true;
+    btPrint->setText(QStringLiteral("Печать в файл (PDF)"));
+}
+
+bool TFormPrintDialog::askPdfFileWhenNoPrinter() {
+    if (!m_pdfForLackOfPrinter || m_printer->outputFormat() != QPrinter::PdfFormat)
+        return true;
+    QString name = choosePdfFile(m_printer->outputFileName());
+    if (name.isEmpty())
+        return false;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".pdf");
+    m_printer->setOutputFileName(name);
+    DefaultPdfName = name;
+    return true;
 }
 
 QString TFormPrintDialog::printerName() const {
@@ -166,6 +202,7 @@ bool TFormPrintDialog::ShowPrinterSetup(QPrinter &printer) {
 }
 
 bool TFormPrintDialog::PrintChart(QCustomPlot &chart) {
+    usePdfWhenNoPrinter();
     if (!printerKnown()) {
         m_prompter.show(QStringLiteral("There is no any printer"), Prompter::Icon::Error);
         return false;
@@ -187,11 +224,19 @@ bool TFormPrintDialog::PrintChart(QCustomPlot &chart) {
         FirstLayout = false;
     }
     RenderPlot();
-    if (runModal() != QDialog::Accepted)
+    if (runModal() != QDialog::Accepted || !askPdfFileWhenNoPrinter())
         return false;
 
     m_printer->setResolution(PrintResolution);
     const QRect target = PrintOutputRect(PageShape->geometry(), PlotImage->geometry(), pageSize());
-    RenderChart(chart, *m_printer, target, m_plot);
+    if (!RenderChart(chart, *m_printer, target, m_plot)) {
+        const bool toFile = m_printer->outputFormat() == QPrinter::PdfFormat;
+        m_prompter.show(toFile ? QStringLiteral("Не удалось начать печать в файл ") +
+                                     QDir::toNativeSeparators(m_printer->outputFileName())
+                               : QStringLiteral("Не удалось начать печать на принтере ") +
+                                     m_printer->printerName(),
+                        Prompter::Icon::Error);
+        return false;
+    }
     return true;
 }

@@ -48,6 +48,12 @@ public:
     // Shows the printer set-up dialog on the printer; answers whether it was accepted. Tests
     // answer it themselves.
     std::function<bool(QPrinter &)> runPrinterSetup;
+    // Whether the computer has a printer at all; without one the page goes into a PDF file.
+    std::function<bool()> hasPrinter;
+    // Asks for the PDF file to print into, offering the given name; empty when cancelled.
+    std::function<QString(const QString &offered)> choosePdfFile;
+    // The file first offered for printing into a PDF file when there is no printer.
+    QString DefaultPdfName;
 
     QFrame *PageOuter, *PageShape;
     PlotPicture *PlotImage;
@@ -70,6 +76,8 @@ private:
     void btSetPrinter1Click();
     bool ShowPrinterSetup(QPrinter &printer);
     bool printerKnown() const;
+    void usePdfWhenNoPrinter();
+    bool askPdfFileWhenNoPrinter();
     QString printerName() const;
     QSize pageSize() const;
 
@@ -78,4 +86,5 @@ private:
     TMover *m_mover;
     QCustomPlot *m_chart = nullptr;
     QSize m_plot;
+    bool m_pdfForLackOfPrinter = false;
 };

@@ -360,14 +360,14 @@ private slots:
             ++shown;
             return int(QDialog::Accepted);
         };
-        f.form->BtnPrintGraph->click();
-        QCOMPARE(shown, 0);
-        QCOMPARE(f.prompter.lastText(), QStringLiteral("There is no any printer"));
-
+        // With no printer on the computer, the page goes into a PDF file the operator names.
         const QString pdf = f.dir.filePath("chart.pdf");
-        dialog->setPdfOutput(pdf);
+        dialog->hasPrinter = [] { return false; };
+        dialog->choosePdfFile = [&](const QString &) { return pdf; };
+        f.prompter.clear();
         f.form->BtnPrintGraph->click();
         QCOMPARE(shown, 1);
+        QVERIFY(f.prompter.shown().isEmpty());
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(4) == "%PDF");

@@ -135,6 +135,49 @@ private slots:
             QCOMPARE(plotAfter, plotMoved);
         }
     }
+
+    // Without a printer the page goes into a PDF file the operator names; without a folder for
+    // that file nothing is claimed printed, and the operator is told.
+    void noPrinterPrintsIntoPdf_data() {
+        QTest::addColumn<QString>("chosen"); // relative to the test folder; empty: cancelled
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("file named") << QStringLiteral("graph.pdf") << true << false;
+        QTest::newRow("no extension") << QStringLiteral("graph") << true << false;
+        QTest::newRow("cancelled") << QString() << false << false;
+        QTest::newRow("folder missing") << QStringLiteral("missing/graph.pdf") << false << true;
+    }
+    void noPrinterPrintsIntoPdf() {
+        QFETCH(QString, chosen);
+        QFETCH(bool, printed);
+        QFETCH(bool, error);
+        QTemporaryDir dir;
+        QCustomPlot chart;
+        chart.resize(600, 400);
+        m_prompter.clear();
+        auto d = std::make_unique<TFormPrintDialog>(m_prompter);
+        d->hasPrinter = [] { return false; };
+        d->DefaultPdfName = dir.filePath(QStringLiteral("offered.pdf"));
+        QString offered, button;
+        d->choosePdfFile = [&](const QString &name) {
+            offered = name;
+            return chosen.isEmpty() ? QString() : dir.filePath(chosen);
+        };
+        d->runModal = [&] {
+            button = d->btPrint->text();
+            return int(QDialog::Accepted);
+        };
+        QCOMPARE(d->PrintChart(chart), printed);
+        QCOMPARE(button, QStringLiteral("Печать в файл (PDF)"));
+        QCOMPARE(offered, dir.filePath(QStringLiteral("offered.pdf")));
+        const QString written = dir.filePath(chosen.endsWith(QStringLiteral(".pdf")) ? chosen : chosen + ".pdf");
+        QCOMPARE(QFileInfo(written).size() > 0, printed);
+        QCOMPARE(m_prompter.shown().size(), error ? 1 : 0);
+        if (error)
+            QVERIFY(m_prompter.lastText().startsWith(QStringLiteral("Не удалось начать печать в файл ")));
+        for (const auto &box : m_prompter.shown())
+            QVERIFY(!box.text.contains(QStringLiteral("There is no")));
+    }
 };
 
 QTEST_MAIN(TestPrintDialog)

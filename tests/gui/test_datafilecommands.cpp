@@ -82,11 +82,23 @@ void TestDataFileCommands::openSignedFileShowsIt() {
     QVERIFY(f.window->ActionConnect->isEnabled());
     QVERIFY(!f.window->ActionDownloadData->isEnabled());
     QVERIFY(f.prompter.shown().isEmpty());
+    QCOMPARE(f.window->windowTitle(), "ОРВЕКС2 — " + QFileInfo(name).fileName());
 
     // Saved again under another name, the records read back the same.
-    const QString copy = f.dir.filePath("copy.ox2");
-    f.window->FileCommands->ActionSaveDataToFileAccept(f.dir.filePath("copy.txt"));
-    QVERIFY(QFile::exists(copy));
+    QDir(f.dir.path()).mkpath("saved");
+    f.window->FileCommands->ActionSaveDataToFileAccept(f.dir.filePath("saved/copy.txt"));
+    QVERIFY(QFile::exists(f.dir.filePath("saved/copy.ox2")));
+    QCOMPARE(f.window->windowTitle(), QString("ОРВЕКС2 — copy.ox2"));
+    // The next save offers the folder saved into and a name after the controller and the day.
+    const QString proposal = f.window->FileCommands->SaveDialogProposal();
+    QCOMPARE(QFileInfo(proposal).absolutePath(), QFileInfo(f.dir.filePath("saved")).absoluteFilePath());
+    QVERIFY2(QRegularExpression("^ORVEX2_\\d{5}_" + QDate::currentDate().toString("yyyy-MM-dd") + "\\.ox2$")
+                 .match(QFileInfo(proposal).fileName())
+                 .hasMatch(),
+             qPrintable(proposal));
+    // A reset of the data panels leaves no file named in the caption.
+    f.session->ResetDataPanels();
+    QCOMPARE(f.window->windowTitle(), QString("ОРВЕКС2"));
 }
 
 void TestDataFileCommands::openUnsignedFileMarksGridAndRefusesSave() {

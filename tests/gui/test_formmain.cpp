@@ -34,6 +34,8 @@ private slots:
     void firstRunWindowBounds();
     void savedTopAboveDesktopCorrected();
     void menusInOrder();
+    void standardShortcuts_data();
+    void standardShortcuts();
     void toolbarHasIconsEverywhere();
     void actionsFollowSession();
     void layoutSizes();
@@ -62,7 +64,9 @@ void TestFormMain::menusInOrder() {
     Fixture f;
     const QList<QAction *> menus = f.window->menuBar()->actions();
     QCOMPARE(menus.size(), 3);
-    QCOMPARE(menus[0]->text(), QString("Файл"));
+    QCOMPARE(menus[0]->text(), QString("&Файл"));
+    QCOMPARE(menus[1]->text(), QString("&Управление"));
+    QCOMPARE(menus[2]->text(), QString("&Справка"));
     QCOMPARE(menuTexts(menus[0]->menu()),
              QStringList({"Открыть файл данных", "Сохранить данные из памяти ОРВЕКС2", "-", "Показать график",
                           "Экспорт в &Excel", "-", "Настройки программы", "-", "Выход"}));
@@ -72,8 +76,24 @@ void TestFormMain::menusInOrder() {
                           "Выполнить замер косы ОРВЕКС2", "-", "Стереть все данные замеров", "-",
                           "Маркеры объектов"}));
     QCOMPARE(menuTexts(menus[2]->menu()), QStringList({"Содержание", "О программе"}));
-    QCOMPARE(f.window->ActionDataFileOpen->shortcut(), QKeySequence("Ctrl+O"));
     QCOMPARE(f.window->ActionSaveDataToFile->toolTip(), QString("Сохранить принятые из памяти ОРВЕКС2 данные в файл"));
+}
+
+void TestFormMain::standardShortcuts_data() {
+    QTest::addColumn<ActionId>("action");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("open") << ActionId::ActionDataFileOpen << QKeySequence("Ctrl+O");
+    QTest::newRow("save") << ActionId::ActionSaveDataToFile << QKeySequence("Ctrl+S");
+    QTest::newRow("export") << ActionId::ActionExportToExcel << QKeySequence("Ctrl+E");
+    QTest::newRow("quit") << ActionId::ActionFileExit << QKeySequence("Ctrl+Q");
+    QTest::newRow("download") << ActionId::ActionDownloadData << QKeySequence("F5");
+}
+
+void TestFormMain::standardShortcuts() {
+    QFETCH(ActionId, action);
+    QFETCH(QKeySequence, keys);
+    Fixture f;
+    QCOMPARE(f.window->action(action)->shortcut(), keys);
 }
 
 void TestFormMain::toolbarHasIconsEverywhere() {

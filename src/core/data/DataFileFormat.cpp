@@ -65,4 +65,10 @@ QString WithDataFileExtension(const QString &name) {
     return base + u'.' + FileExtension;
 }
 
+QString SuggestedFileName(quint16 serialNumber, const QDate &day) {
+    return QStringLiteral("ORVEX2_%1_%2.ox2")
+        .arg(serialNumber, 5, 10, QChar(u'0'))
+        .arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
 } // namespace DataFileFormat

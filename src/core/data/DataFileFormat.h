@@ -44,6 +44,10 @@ inline const QString FileExtension = QStringLiteral("ox2");
 // Lines 1 to 6.
 QStringList HeaderLines(const DataFileIdentity &identity, const QDateTime &savedAt, const FormatSettings &fs);
 
+// The name the save dialog offers: the controller's serial number and the day,
+// "ORVEX2_00042_2026-12-12.ox2".
+QString SuggestedFileName(quint16 serialNumber, const QDate &day);
+
 // The three lines of a record. unit carries the unit of the record written before: a record whose
 // TkType has no unit of its own repeats it ("N дат." when there is none yet).
 QStringList RecordLines(const TOrvex2DataRec &record, QString &unit, const FormatSettings &fs);
