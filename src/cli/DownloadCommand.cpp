@@ -23,7 +23,6 @@ constexpr int SilenceTimeoutMs = 15000;
 
 const QString Synopsis = QStringLiteral("download [--simulate[=ФАЙЛ]] -o ФАЙЛ.ox2");
 
-
 struct Options {
     bool simulate = false;
     QString scenario;
@@ -107,7 +106,9 @@ int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &e
     });
     link.start();
     if (!link.module().Orvex2HidDevice().attached()) {
-        err << "no controller found\n";
+        // A controller that is there but cannot be opened is named, with what gives access to it.
+        const QString &unopened = link.connection().unopenedControllerText();
+        err << (unopened.isEmpty() ? QStringLiteral("no controller found") : unopened) << '\n';
         return ExitFailed;
     }
     QString failure = wait.run();

@@ -15,7 +15,6 @@ namespace {
 // Gives up when the readout has not ended by then (the controller keeps being asked meanwhile).
 constexpr int ReadoutTimeoutMs = 15000;
 
-
 struct Options {
     bool simulate = false;
     QString scenario;
@@ -76,7 +75,9 @@ int RunIdentityCommand(const QStringList &args, QTextStream &out, QTextStream &e
 
     link.start();
     if (!link.module().Orvex2HidDevice().attached()) {
-        err << "no controller found\n";
+        // A controller that is there but cannot be opened is named, with what gives access to it.
+        const QString &unopened = link.connection().unopenedControllerText();
+        err << (unopened.isEmpty() ? QStringLiteral("no controller found") : unopened) << '\n';
         return 1;
     }
     if (loop.exec() != 0) {
