@@ -207,6 +207,26 @@ private slots:
         QCOMPARE(f.recordCount(), 3);
         QCOMPARE(HidApiDouble::overlappingCalls(), 0);
     }
+
+    // Replies later than the resend while the clock is set (three resends go out before the first
+    // acknowledgement comes): a late copy of the write's acknowledgement is not read as the clock.
+    // Known to fail while the reply intake takes any well-formed reply in this state; once it takes
+    // only the reply that answers the request in flight, remove the QEXPECT_FAIL line.
+    void lateRepliesInAClockSync() {
+        HidApiFixture f;
+        f.link->module().TimerResendIfNoAnswer().setInterval(40);
+        f.plugController(PathA, scenario(42, 1));
+        f.link->start();
+        QVERIFY(f.waitConnected());
+        HidApiDouble::setReplyDelayMs(PathA, 150);
+        f.ops.commands().ActionPcTimeSyncExecute();
+        QVERIFY(f.waitConnected());
+        QTest::qWait(400); // the late copies come in
+        const IdentityPanel::Texts &panel = f.link->identity().texts();
+        QEXPECT_FAIL("", "a late write acknowledgement is still taken for the clock", Abort);
+        QVERIFY2(!panel.dateTimeRed, qPrintable(panel.LabelDevDateTime));
+        QCOMPARE(f.shownTexts(), QStringList{});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHidApiLink)
