@@ -159,7 +159,7 @@ private slots:
         f.plugController(PathA, scenario(42, 1));
         HidApiDouble::setOpenError(PathA, L"Permission denied");
         f.link->start();
-        QCOMPARE(f.prompter.shown().size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !f.prompter.shown().isEmpty(); }, 2000));
         const ScriptedPrompter::Shown shown = f.prompter.shown().first();
         QCOMPARE(shown.icon, Prompter::Icon::Error);
         QCOMPARE(shown.text, CannotOpenControllerText(QStringLiteral("/dev/hidraw1"),
@@ -169,9 +169,10 @@ private slots:
         QVERIFY(!f.link->module().Orvex2HidDevice().Connected);
 
         f.backend->refresh(true); // another look, the same device: no second box
+        QTest::qWait(20);
         QCOMPARE(f.prompter.shown().size(), 1);
         f.link->connection().ActionConnectExecute(); // the operator asks: told again
-        QCOMPARE(f.prompter.shown().size(), 2);
+        QVERIFY(QTest::qWaitFor([&] { return f.prompter.shown().size() == 2; }, 2000));
 
         HidApiDouble::setOpenError(PathA, L"");
         f.link->connection().ActionConnectExecute();

@@ -77,14 +77,17 @@ void DeviceConnection::ActionConnectExecute() {
 }
 
 // Told in the status bar and the log at every search; in a message box when it is news, or when
-// the operator asked to connect.
+// the operator asked to connect. The box is posted, like WM_HID_ATTACHED, so that the start-up
+// search shows it over the main window once the event loop runs.
 void DeviceConnection::ControllerOpenFailed(const QString &path, const QString &reason, bool again) {
     m_unopenedText = CannotOpenControllerText(path, reason);
     m_session.setStatusText(0, QStringLiteral("Нет доступа к прибору"));
     m_session.LogEvent(m_unopenedText);
     m_session.Memo2().append(m_unopenedText);
-    if (!again || m_connectRequested)
-        m_session.prompter().showError(m_unopenedText);
+    if (again && !m_connectRequested)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, text = m_unopenedText] { m_session.prompter().showError(text); }, Qt::QueuedConnection);
 }
 
 void DeviceConnection::ActionDisconnectExecute() {
