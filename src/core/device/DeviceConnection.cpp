@@ -17,10 +17,11 @@ DeviceConnection::DeviceConnection(Session &session, THidDataModule1 &module, Re
 }
 
 QString CannotOpenControllerText(const QString &path, const QString &reason) {
-    return QStringLiteral("Прибор найден (%1), но открыть его не удалось: %2. Чтобы дать программе "
-                          "доступ к прибору, установите правило udev командой "
-                          "\"sudo scripts/install-udev-rule\" из каталога исходных текстов "
-                          "программы, затем отключите прибор и подключите снова.")
+    return QStringLiteral("Прибор найден (%1), но открыть его не удалось: %2.\n"
+                          "Чтобы дать программе доступ к прибору, установите правило udev, выполнив в "
+                          "каталоге исходных текстов программы:\n"
+                          "sudo scripts/install-udev-rule\n"
+                          "Затем отключите прибор и подключите снова.")
         .arg(path, reason);
 }
 
@@ -82,8 +83,9 @@ void DeviceConnection::ActionConnectExecute() {
 void DeviceConnection::ControllerOpenFailed(const QString &path, const QString &reason, bool again) {
     m_unopenedText = CannotOpenControllerText(path, reason);
     m_session.setStatusText(0, QStringLiteral("Нет доступа к прибору"));
-    m_session.LogEvent(m_unopenedText);
-    m_session.Memo2().append(m_unopenedText);
+    const QString line = QString(m_unopenedText).replace(u'\n', u' ');
+    m_session.LogEvent(line);
+    m_session.Memo2().append(line);
     if (again && !m_connectRequested)
         return;
     QMetaObject::invokeMethod(
