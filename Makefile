@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build build-app run test test-asan fuzz bench package clean
+.PHONY: all deps configure build build-app run test test-asan test-tsan fuzz bench package clean
 
 all: build
 
@@ -45,6 +45,18 @@ test-asan: deps
 	mkdir -p $(ASAN_BUILD_DIR)/runtime && chmod 700 $(ASAN_BUILD_DIR)/runtime
 	cd $(ASAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(CURDIR)/$(ASAN_BUILD_DIR)/runtime \
 	  $(SANITIZER_ENV) ctest --output-on-failure -j2
+
+# The tests of the hidapi backend (its I/O threads over the hidapi stand-in) with ThreadSanitizer.
+TSAN_BUILD_DIR ?= build-tsan
+TSAN_TESTS = test_hidapi_link
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DORVEX2_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD_DIR) --target $(TSAN_TESTS)
+	mkdir -p $(TSAN_BUILD_DIR)/runtime && chmod 700 $(TSAN_BUILD_DIR)/runtime
+	cd $(TSAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(CURDIR)/$(TSAN_BUILD_DIR)/runtime \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp \
+	  ctest --output-on-failure -R '^$(TSAN_TESTS)$$'
 
 # libFuzzer targets built with clang, each run for FUZZ_SECONDS on its seed corpus.
 FUZZ_BUILD_DIR ?= build-fuzz

@@ -64,7 +64,9 @@ int RunIdentityCommand(const QStringList &args, QTextStream &out, QTextStream &e
 
     link.start();
     if (!link.module().Orvex2HidDevice().attached()) {
-        err << QStringLiteral("Прибор не найден.") << '\n';
+        // A controller that is there but cannot be opened is named, with what gives access to it.
+        const QString &unopened = link.connection().unopenedControllerText();
+        err << (unopened.isEmpty() ? QStringLiteral("Прибор не найден.") : unopened) << '\n';
         return 1;
     }
     if (loop.exec() != 0) {

@@ -13,9 +13,20 @@ DeviceConnection::DeviceConnection(Session &session, THidDataModule1 &module, Re
     connect(&module, &THidDataModule1::attachedControllerUnplugged, this,
             &DeviceConnection::ControllerUnplugged);
     connect(&intake, &ReplyIntake::errorLimitReached, this, &DeviceConnection::ErrorLimitReached);
+    connect(&module, &THidDataModule1::controllerOpenFailed, this, &DeviceConnection::ControllerOpenFailed);
+}
+
+QString CannotOpenControllerText(const QString &path, const QString &reason) {
+    return QStringLiteral("Прибор найден (%1), но открыть его не удалось: %2.\n"
+                          "Чтобы дать программе доступ к прибору, установите правило udev, выполнив в "
+                          "каталоге исходных текстов программы:\n"
+                          "sudo scripts/install-udev-rule\n"
+                          "Затем отключите прибор и подключите снова.")
+        .arg(path, reason);
 }
 
 void DeviceConnection::WmHidAttached() {
+    m_unopenedText.clear();
     const PrgState state = m_session.prgState();
     if (state != PSNotConnected && state != PSOpenFile)
         return;
@@ -57,10 +68,28 @@ void DeviceConnection::SetConnection() {
 }
 
 void DeviceConnection::ActionConnectExecute() {
-    if (m_module.Orvex2HidDevice().attached())
+    if (m_module.Orvex2HidDevice().attached()) {
         SetConnection();
-    else
-        m_module.Enumerate();
+        return;
+    }
+    m_connectRequested = true;
+    m_module.Enumerate();
+    m_connectRequested = false;
+}
+
+// Told in the status bar and the log at every search; in a message box when it is news, or when
+// the operator asked to connect. The box is posted, like WM_HID_ATTACHED, so that the start-up
+// search shows it over the main window once the event loop runs.
+void DeviceConnection::ControllerOpenFailed(const QString &path, const QString &reason, bool again) {
+    m_unopenedText = CannotOpenControllerText(path, reason);
+    m_session.setStatusText(0, QStringLiteral("Нет доступа к прибору"));
+    const QString line = QString(m_unopenedText).replace(u'\n', u' ');
+    m_session.LogEvent(line);
+    m_session.Memo2().append(line);
+    if (again && !m_connectRequested)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, text = m_unopenedText] { m_session.prompter().showError(text); }, Qt::QueuedConnection);
 }
 
 void DeviceConnection::ActionDisconnectExecute() {

@@ -31,6 +31,10 @@ public:
     void ControllerUnplugged();
     // The controller keeps answering with an error: the running operation ends.
     void ErrorLimitReached(quint8 code);
+    // A search found a controller it could not open: says which, and how to give access to it.
+    void ControllerOpenFailed(const QString &path, const QString &reason, bool again);
+    // What ControllerOpenFailed said last; empty once a controller has been attached.
+    const QString &unopenedControllerText() const { return m_unopenedText; }
 
 signals:
     // An unplug ended the operation that ran in this state; what it had received stays.
@@ -43,4 +47,10 @@ private:
     THidDataModule1 &m_module;
     ReplyIntake &m_intake;
     CommandData m_commandData{};
+    QString m_unopenedText;
+    bool m_connectRequested = false;
 };
+
+// The message for a controller that is listed but cannot be opened, with the command that installs
+// the access rule (the README's).
+QString CannotOpenControllerText(const QString &path, const QString &reason);

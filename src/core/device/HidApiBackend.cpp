@@ -1,7 +1,8 @@
 #include "HidApiBackend.h"
 
-#include <QCoreApplication>
-#include <QHash>
+#include "HidApiDeviceIo.h"
+
+#include <QPointer>
 #include <algorithm>
 #include <hidapi/hidapi.h>
 
@@ -17,67 +18,45 @@ QString fromWide(const wchar_t *text) {
     return text ? QString::fromWCharArray(text) : QString();
 }
 
+const HidApiDevice::Info *findPath(const QList<HidApiDevice::Info> &list, const QByteArray &path) {
+    for (const HidApiDevice::Info &info : list)
+        if (info.path == path)
+            return &info;
+    return nullptr;
+}
+
 } // namespace
 
-void HidApiReader::run() {
-    unsigned char buffer[65];
-    while (!stopRequested()) {
-        const int n = hid_read_timeout(m_handle, buffer, sizeof buffer, ReadTimeoutMs);
-        if (stopRequested())
-            return;
-        if (n < 0) {
-            emit readFailed(n);
-            return;
-        }
-        if (n > 0)
-            emit report(QByteArray(reinterpret_cast<const char *>(buffer), n));
-    }
-}
+HidApiDevice::HidApiDevice(Info info, QObject *parent) : HidBackendDevice(parent), m_info(std::move(info)) {}
 
 HidApiDevice::~HidApiDevice() {
     close();
 }
 
-bool HidApiDevice::open() {
-    if (m_handle)
+bool HidApiDevice::open(QString *error) {
+    if (m_io)
         return false;
-    m_handle = hid_open_path(m_info.path.constData());
-    if (!m_handle)
+    hid_device *handle = hid_open_path(m_info.path.constData());
+    if (!handle) {
+        *error = fromWide(hid_error(nullptr));
         return false;
-    m_reader = new HidApiReader(m_handle, this);
-    // The reader waits until the handler on this device's thread has returned.
-    connect(m_reader, &HidApiReader::report, this, &HidApiDevice::report, Qt::BlockingQueuedConnection);
-    connect(m_reader, &HidApiReader::readFailed, this, &HidApiDevice::readFailed,
-            Qt::BlockingQueuedConnection);
-    m_reader->start();
+    }
+    m_io = std::make_unique<HidApiDeviceIo>(
+        handle, this,
+        HidApiDeviceIo::Handlers{[this](const QByteArray &bytes) { emit report(bytes); },
+                                 [this](int code) { emit readFailed(code); }});
     return true;
 }
 
 void HidApiDevice::close() {
-    if (m_reader) {
-        m_reader->requestStop();
-        // A reader waiting for its hand-over must get it, or it would wait for us forever.
-        while (!m_reader->wait(10))
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        delete m_reader;
-        m_reader = nullptr;
-    }
-    if (m_handle) {
-        hid_close(m_handle);
-        m_handle = nullptr;
-    }
+    m_io.reset();
 }
 
 bool HidApiDevice::write(const QByteArray &report, int *written) {
     *written = 0;
-    if (!m_handle || unplugged)
+    if (!m_io || unplugged)
         return false;
-    const int n = hid_write(m_handle, reinterpret_cast<const unsigned char *>(report.constData()),
-                            size_t(report.size()));
-    if (n < 0)
-        return false;
-    *written = n;
-    return true;
+    return m_io->write(report, written);
 }
 
 HidApiBackend::HidApiBackend(QObject *parent) : HidBackend(parent), m_available(initHidApi()) {
@@ -97,52 +76,84 @@ QList<HidBackendDevice *> HidApiBackend::devices() const {
 }
 
 void HidApiBackend::refresh(bool force) {
-    QHash<QByteArray, HidApiDevice::Info> found;
-    QList<QByteArray> order;
-    if (m_available) {
-        hid_device_info *list = hid_enumerate(0, 0);
-        for (hid_device_info *i = list; i; i = i->next) {
-            HidApiDevice::Info info{QByteArray(i->path),
-                                    i->vendor_id,
-                                    i->product_id,
-                                    i->release_number,
-                                    fromWide(i->manufacturer_string),
-                                    fromWide(i->product_string),
-                                    fromWide(i->serial_number)};
-            if (!found.contains(info.path))
-                order.append(info.path);
-            found.insert(info.path, info);
-        }
-        hid_free_enumeration(list);
+    const QList<HidApiDevice::Info> found = enumerateDevices();
+    const bool dropped = dropMissing(found);
+    const bool added = addArrived(found);
+    if (dropped || added || force)
+        emit deviceChange();
+}
+
+// The devices hidapi lists now, in its order, each path once. Empty both when there are none and
+// when the enumeration failed: hidapi does not tell the two apart.
+QList<HidApiDevice::Info> HidApiBackend::enumerateDevices() const {
+    QList<HidApiDevice::Info> found;
+    if (!m_available)
+        return found;
+    hid_device_info *list = hid_enumerate(0, 0);
+    for (hid_device_info *i = list; i; i = i->next) {
+        HidApiDevice::Info info{QByteArray(i->path),
+                                i->vendor_id,
+                                i->product_id,
+                                i->release_number,
+                                fromWide(i->manufacturer_string),
+                                fromWide(i->product_string),
+                                fromWide(i->serial_number)};
+        if (!findPath(found, info.path))
+            found.append(info);
     }
+    hid_free_enumeration(list);
+    return found;
+}
+
+// A device that is not open leaves the list when another device shows on its path, or when it has
+// been missing from two rescans in a row. An open device is left alone: its reader reports its
+// unplugging, at once and for certain, by failing.
+bool HidApiBackend::dropMissing(const QList<HidApiDevice::Info> &found) {
     bool changed = false;
-    for (HidApiDevice *d : QList<HidApiDevice *>(m_devices))
-        if (!found.contains(d->info().path)) {
+    for (HidApiDevice *d : QList<HidApiDevice *>(m_devices)) {
+        const HidApiDevice::Info *now = findPath(found, d->info().path);
+        if (now && *now == d->info()) {
+            d->missedScans = 0;
+            continue;
+        }
+        if (d->isOpen())
+            continue;
+        if (now || ++d->missedScans >= MissedScansToLeave) {
             deviceGone(d);
             changed = true;
         }
-    for (const QByteArray &path : order) {
+    }
+    return changed;
+}
+
+bool HidApiBackend::addArrived(const QList<HidApiDevice::Info> &found) {
+    bool changed = false;
+    for (const HidApiDevice::Info &info : found) {
         const bool known = std::any_of(m_devices.begin(), m_devices.end(),
-                                       [&](HidApiDevice *d) { return d->info().path == path; });
+                                       [&](HidApiDevice *d) { return d->info().path == info.path; });
         if (known)
             continue;
-        auto *device = new HidApiDevice(found.value(path), this);
+        auto *device = new HidApiDevice(info, this);
         connect(device, &HidApiDevice::report, this, [this, device](const QByteArray &bytes) {
             if (!bytes.isEmpty())
                 emit deviceData(device, quint8(bytes[0]), bytes.mid(1));
         });
         connect(device, &HidApiDevice::readFailed, this, [this, device](int code) {
             emit deviceDataError(device, code);
-            // A failing read is how an unplugged device shows itself to its reader. The reader
-            // waits for this handler, so the device is given up only after it has returned.
-            QTimer::singleShot(0, this, [this, device] { deviceGone(device); });
+            // A failing read is how an unplugged device shows itself. Its I/O thread waits for
+            // this handler, so the device is given up only after it has returned.
+            QTimer::singleShot(0, this, [this, device = QPointer<HidApiDevice>(device)] {
+                if (!device || device->unplugged)
+                    return;
+                deviceGone(device);
+                emit deviceChange();
+            });
         });
         m_devices.append(device);
         emit arrival(device);
         changed = true;
     }
-    if (changed || force)
-        emit deviceChange();
+    return changed;
 }
 
 void HidApiBackend::deviceGone(HidApiDevice *device) {
@@ -158,9 +169,15 @@ void HidApiBackend::deviceGone(HidApiDevice *device) {
 }
 
 HidBackendDevice *HidApiBackend::reserve(int index) {
-    if (index < 0 || index >= m_devices.size() || m_devices[index]->isOpen() || !m_devices[index]->open())
+    if (index < 0 || index >= m_devices.size() || m_devices[index]->isOpen())
         return nullptr;
-    return m_devices[index];
+    HidApiDevice *device = m_devices[index];
+    QString error;
+    if (!device->open(&error)) {
+        emit openFailed(device, QString::fromLocal8Bit(device->info().path), error);
+        return nullptr;
+    }
+    return device;
 }
 
 void HidApiBackend::release(HidBackendDevice *device) {

@@ -2,37 +2,12 @@
 
 #include "HidBackend.h"
 
-#include <QAtomicInteger>
-#include <QThread>
 #include <QTimer>
+#include <memory>
 
-struct hid_device_;
+class HidApiDeviceIo;
 
-// Reads one opened device in a loop with a short timeout, so that it can be stopped, and hands
-// each report and a read failure over to the thread of the backend, waiting for the handler.
-class HidApiReader : public QThread {
-    Q_OBJECT
-public:
-    static constexpr int ReadTimeoutMs = 50;
-
-    explicit HidApiReader(hid_device_ *handle, QObject *parent = nullptr)
-        : QThread(parent), m_handle(handle) {}
-    void requestStop() { m_stop.storeRelaxed(1); }
-    bool stopRequested() const { return m_stop.loadRelaxed() != 0; }
-
-signals:
-    void report(const QByteArray &bytes);
-    void readFailed(int code);
-
-protected:
-    void run() override;
-
-private:
-    hid_device_ *m_handle;
-    QAtomicInteger<int> m_stop{0};
-};
-
-// One device found by hidapi.
+// One device found by hidapi. While open, its handle belongs to its I/O thread (HidApiDeviceIo).
 class HidApiDevice : public HidBackendDevice {
     Q_OBJECT
 public:
@@ -40,9 +15,10 @@ public:
         QByteArray path;
         quint16 vendorId = 0, productId = 0, releaseNumber = 0;
         QString manufacturer, product, serialNumber;
+        bool operator==(const Info &) const = default;
     };
 
-    HidApiDevice(Info info, QObject *parent) : HidBackendDevice(parent), m_info(std::move(info)) {}
+    HidApiDevice(Info info, QObject *parent);
     ~HidApiDevice() override;
 
     quint16 vendorId() const override { return m_info.vendorId; }
@@ -56,10 +32,14 @@ public:
     bool write(const QByteArray &report, int *written) override;
 
     const Info &info() const { return m_info; }
-    bool isOpen() const { return m_handle != nullptr; }
-    bool open();
+    bool isOpen() const { return m_io != nullptr; }
+    // Opens the device and starts its I/O thread; false with the system's reason when it cannot.
+    bool open(QString *error);
+    // Stops the I/O thread, which closes the device.
     void close();
     bool unplugged = false;
+    // Rescans in a row that did not list the device.
+    int missedScans = 0;
 
 signals:
     void report(const QByteArray &bytes);
@@ -67,16 +47,18 @@ signals:
 
 private:
     Info m_info;
-    hid_device_ *m_handle = nullptr;
-    HidApiReader *m_reader = nullptr;
+    std::unique_ptr<HidApiDeviceIo> m_io;
 };
 
 // The computer's HID devices through hidapi (hidraw). This hidapi has no hot-plug notification,
-// so the list is read again on a timer and compared with the last one.
+// so the list is read again on a timer and compared with the last one. A listed device that is not
+// open leaves the list only when two rescans in a row miss it, so that one failed or empty
+// enumeration is not taken for an unplug; an open device leaves it when its read fails.
 class HidApiBackend : public HidBackend {
     Q_OBJECT
 public:
     static constexpr int RescanIntervalMs = 1000;
+    static constexpr int MissedScansToLeave = 2;
 
     explicit HidApiBackend(QObject *parent = nullptr);
     ~HidApiBackend() override;
@@ -90,6 +72,9 @@ public:
     void release(HidBackendDevice *device) override;
 
 private:
+    QList<HidApiDevice::Info> enumerateDevices() const;
+    bool dropMissing(const QList<HidApiDevice::Info> &found);
+    bool addArrived(const QList<HidApiDevice::Info> &found);
     void deviceGone(HidApiDevice *device);
 
     QList<HidApiDevice *> m_devices;

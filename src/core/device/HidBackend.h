@@ -40,7 +40,7 @@ public:
     // anything changed. With force, deviceChange is emitted even when nothing changed.
     virtual void refresh(bool force = false) = 0;
     // Reserves the device at the list index and starts its reader; null when that device is
-    // already reserved or no longer plugged in.
+    // already reserved or no longer plugged in, or when it cannot be opened (then openFailed).
     virtual HidBackendDevice *reserve(int index) = 0;
     // Stops the reader and gives the device back.
     virtual void release(HidBackendDevice *device) = 0;
@@ -58,4 +58,7 @@ signals:
     void deviceData(HidBackendDevice *device, quint8 reportId, const QByteArray &data);
     // The reader of a reserved device failed.
     void deviceDataError(HidBackendDevice *device, int code);
+    // A listed device could not be opened to be reserved (no access to it, say); path is the
+    // system's name of the device.
+    void openFailed(HidBackendDevice *device, const QString &path, const QString &reason);
 };

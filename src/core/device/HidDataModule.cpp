@@ -28,6 +28,7 @@ void THidDataModule1::DataModuleCreate() {
     connect(&m_backend, &HidBackend::deviceUnplug, this, &THidDataModule1::HidCtlDeviceUnplug);
     connect(&m_backend, &HidBackend::removal, this, &THidDataModule1::HidCtlRemoval);
     connect(&m_backend, &HidBackend::arrival, this, &THidDataModule1::HidCtlArrival);
+    connect(&m_backend, &HidBackend::openFailed, this, &THidDataModule1::HidCtlOpenFailed);
     // The start-up search.
     m_backend.refresh(true);
 }
@@ -47,8 +48,8 @@ bool THidDataModule1::RunCommand(quint8 command, quint16 reg, quint8 offset, con
 
     const CommandFrame frame = BuildCommandFrame(command, reg, offset, data, recordNumber);
     m_session.LogEventWith([&] {
-        return QStringLiteral("PrgState=") + PrgStateName(m_session.prgState()) + QStringLiteral(" :: Sending: ") +
-               HexBytes(frame.data(), RegSize(reg) + 6);
+        return QStringLiteral("PrgState=") + PrgStateName(m_session.prgState()) +
+               QStringLiteral(" :: Sending: ") + HexBytes(frame.data(), RegSize(reg) + 6);
     });
     int toWrite = 0, written = 0;
     if (!writeFrame(frame, &toWrite, &written)) {
@@ -83,8 +84,19 @@ bool THidDataModule1::ResendLastCommand() {
 }
 
 void THidDataModule1::Enumerate() {
+    m_openFailures.clear();
     m_backend.enumerate(
         [this](HidBackendDevice *device, int index) { return HidCtlEnumerate(device, index); });
+    if (m_device.Connected) {
+        m_lastOpenFailure = nullptr;
+        return;
+    }
+    if (m_openFailures.isEmpty())
+        return;
+    const OpenFailure first = m_openFailures.first();
+    const bool again = first.device && first.device == m_lastOpenFailure;
+    m_lastOpenFailure = first.device;
+    emit controllerOpenFailed(first.path, first.reason, again);
 }
 
 void THidDataModule1::ReleaseController() {
@@ -133,6 +145,11 @@ void THidDataModule1::HidCtlRemoval(HidBackendDevice *) {
 }
 
 void THidDataModule1::HidCtlArrival(HidBackendDevice *) {}
+
+void THidDataModule1::HidCtlOpenFailed(HidBackendDevice *device, const QString &path, const QString &reason) {
+    m_session.Memo2().append(QStringLiteral("--> HidCtlOpenFailed: ") + path + QStringLiteral(": ") + reason);
+    m_openFailures.append({device, path, reason});
+}
 
 void THidDataModule1::HidCtlDeviceData(HidBackendDevice *device, quint8 reportId, const QByteArray &data) {
     if (!HasOrvex2Strings(device->manufacturer(), device->product()))

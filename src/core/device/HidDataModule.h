@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <array>
 
@@ -50,7 +51,8 @@ public:
                     quint32 recordNumber);
     bool ResendLastCommand();
 
-    // Visits every plugged-in device with HidCtlEnumerate.
+    // Visits every plugged-in device with HidCtlEnumerate. When that attaches nothing but a
+    // controller was found that could not be opened, tells so with controllerOpenFailed.
     void Enumerate();
     // Gives the attached device back and forgets it.
     void ReleaseController();
@@ -63,6 +65,7 @@ public:
     void HidCtlRemoval(HidBackendDevice *device);
     void HidCtlArrival(HidBackendDevice *device);
     void HidCtlDeviceData(HidBackendDevice *device, quint8 reportId, const QByteArray &data);
+    void HidCtlOpenFailed(HidBackendDevice *device, const QString &path, const QString &reason);
 
 signals:
     // Posted for every report taken in, carrying the receive buffer as it was then.
@@ -71,6 +74,9 @@ signals:
     void WM_HID_ATTACHED();
     // The attached controller has disappeared.
     void attachedControllerUnplugged();
+    // A search found a controller but could not open it, so none is attached. again: this same
+    // device was reported by the previous search already.
+    void controllerOpenFailed(const QString &path, const QString &reason, bool again);
 
 private:
     bool writeFrame(const CommandFrame &frame, int *toWrite, int *written);
@@ -81,4 +87,10 @@ private:
     LastCommandInfo m_lastCommand;
     ReceiveBufferBytes m_receiveBuffer{};
     QTimer m_resendTimer;
+    struct OpenFailure {
+        QPointer<HidBackendDevice> device;
+        QString path, reason;
+    };
+    QList<OpenFailure> m_openFailures; // of the search running
+    QPointer<HidBackendDevice> m_lastOpenFailure;
 };
