@@ -23,7 +23,6 @@ constexpr int SilenceTimeoutMs = 15000;
 
 const QString Synopsis = QStringLiteral("download [--simulate[=ФАЙЛ]] -o ФАЙЛ.ox2");
 
-
 struct Options {
     bool simulate = false;
     QString scenario;
@@ -151,8 +150,8 @@ int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &e
     const qsizetype rejected = qsizetype(count) - records.size();
     if (rejected > 0)
         err << rejected << " record(s) rejected as unreadable, see the event log\n";
-    if (!SaveDataFile(options.output, records, session.queries().deviceIdentity(), session.formatSettings(),
-                      prompter)) {
+    if (!SaveDataFile(options.output, records, session.data().memoryOrigin().identity,
+                      session.formatSettings(), prompter)) {
         err << wait.failure() << '\n';
         return ExitFailed;
     }

@@ -36,11 +36,15 @@ QString chooseFile(QWidget *parent, const QString &folder, QFileDialog::AcceptMo
 
 DataFileCommands::DataFileCommands(TFormMain &window, Session &session)
     : QObject(&window), m_window(window), m_session(session) {
-    connect(window.ActionDataFileOpen, &QAction::triggered, this, &DataFileCommands::ActionDataFileOpenExecute);
-    connect(window.ActionSaveDataToFile, &QAction::triggered, this, &DataFileCommands::ActionSaveDataToFileExecute);
+    connect(window.ActionDataFileOpen, &QAction::triggered, this,
+            &DataFileCommands::ActionDataFileOpenExecute);
+    connect(window.ActionSaveDataToFile, &QAction::triggered, this,
+            &DataFileCommands::ActionSaveDataToFileExecute);
 }
 
-QString DataFileCommands::FileFilter() { return QStringLiteral("Файлы данных (*.ox2 *.OX2)"); }
+QString DataFileCommands::FileFilter() {
+    return QStringLiteral("Файлы данных (*.ox2 *.OX2)");
+}
 
 void DataFileCommands::ActionDataFileOpenExecute() {
     const QString name = chooseFile(&m_window, m_session.settings().DataFilesDir, QFileDialog::AcceptOpen);
@@ -56,8 +60,9 @@ void DataFileCommands::ActionSaveDataToFileExecute() {
 
 void DataFileCommands::ActionSaveDataToFileAccept(const QString &name) {
     BusyCursor busy;
-    SaveDataFileAccepted(name, m_session.fileState(), m_session.data().MemoryRecords(),
-                         m_session.queries().deviceIdentity(), m_session.formatSettings(), m_session.prompter());
+    MeasurementData &data = m_session.data();
+    SaveDataFileAccepted(name, data.MemoryRecords(), data.memoryOrigin(), m_session.formatSettings(),
+                         m_session.prompter());
 }
 
 void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
@@ -74,16 +79,18 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
         m_window.JvLabelProgressStatus->setText(QStringLiteral("Чтение файла данных..."));
         m_window.repaint();
     };
+    context.recordsOrigin = [this](const RecordsOrigin &origin) { m_session.data().setMemoryOrigin(origin); };
     context.processEvents = [] { QCoreApplication::processEvents(); };
     context.blockProcessed = [this](int blocks) { showReadProgress(blocks); };
 
     DataFileReadResult result;
     {
         BusyCursor busy;
+        // The file's records go to the store in one transaction, committed before the reading
+        // reports the file opened; a reading that never gets that far rolls back an empty one.
         StoreBatch batch(m_session.store());
+        context.commitRecords = [&batch] { return batch.finish(); };
         result = ReadDataFile(name, context);
-        if (const QString error = batch.finish(); !error.isEmpty())
-            m_session.prompter().showError(error);
     }
     if (result.outcome != DataFileReadResult::Outcome::Cancelled)
         m_window.JvLabelProgressStatus->clear();
@@ -93,7 +100,8 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
 }
 
 void DataFileCommands::showReadProgress(int processedBlocks) {
-    m_window.LabelExecution->setText(QStringLiteral("Обработано записей: ") + QString::number(processedBlocks));
+    m_window.LabelExecution->setText(QStringLiteral("Обработано записей: ") +
+                                     QString::number(processedBlocks));
     m_window.LabelExecution->repaint();
 }
 
@@ -117,8 +125,8 @@ void DataFileCommands::showFileIdentity(const QString &name, const DataFileReadR
         m_session.prompter().showError(error.text());
     }
     m_session.SetPrgState(PSOpenFile);
-    QString status = QStringLiteral("Файл ") + name + QStringLiteral(" (записей: ") + QString::number(result.processedBlocks) +
-                     QStringLiteral(")");
+    QString status = QStringLiteral("Файл ") + name + QStringLiteral(" (записей: ") +
+                     QString::number(result.processedBlocks) + QStringLiteral(")");
     if (!signed_)
         status += QStringLiteral(". Подпись отсутствует!");
     m_session.setStatusText(1, status);

@@ -17,8 +17,8 @@ bool toInt(const QString &text, int &value) {
     return ok;
 }
 
-// The six numbers of a stored "yyyy-mm-dd hh:nn:ss" text taken apart by position; an invalid
-// date-time when any of them is not an integer.
+// The six numbers of a stored "yyyy-mm-dd hh:nn:ss" text taken apart by position, as the
+// controller's wall-clock time; an invalid date-time when any of them is not an integer.
 QDateTime parseMeasTime(const QString &text) {
     int part[6];
     const int start[6] = {0, 5, 8, 11, 14, 17};
@@ -26,7 +26,7 @@ QDateTime parseMeasTime(const QString &text) {
     for (int i = 0; i < 6; ++i)
         if (!toInt(text.mid(start[i], length[i]), part[i]))
             return QDateTime();
-    return QDateTime(QDate(part[0], part[1], part[2]), QTime(part[3], part[4], part[5]));
+    return WallClock(QDate(part[0], part[1], part[2]), QTime(part[3], part[4], part[5]));
 }
 
 // A transaction around the reads of one rebuild. It ends however the rebuild ends; an error while
@@ -52,8 +52,12 @@ private:
     bool m_open = true;
 };
 
-bool isSensorNumber(qint64 tkType) { return tkType == 0 || tkType == 3; }
-bool isDistance(qint64 tkType) { return tkType == 1 || tkType == 2; }
+bool isSensorNumber(qint64 tkType) {
+    return tkType == 0 || tkType == 3;
+}
+bool isDistance(qint64 tkType) {
+    return tkType == 1 || tkType == 2;
+}
 
 } // namespace
 
@@ -184,7 +188,8 @@ void ChainTables::FillMeasTable(int chain) {
     m_meas.endBulkChange();
     transaction.commit();
     m_lines.AttachGraphLines();
-    m_lines.SetGraphMode(m_view == ByTime ? GraphMode::ByTime : GraphMode::BySensor, chainTitle(chain, number));
+    m_lines.SetGraphMode(m_view == ByTime ? GraphMode::ByTime : GraphMode::BySensor,
+                         chainTitle(chain, number));
     onMeasTableFilled();
 }
 
@@ -247,7 +252,8 @@ void ChainTables::showRecord(const StoredRecord &record, int p) {
         } else {
             const double d = double(raw) / 100.0;
             if (isSensorNumber(record.TkType))
-                put(j + 3, QStringLiteral("№") + QString::number(qint64(std::nearbyint(d))) + QStringLiteral(": ") + value);
+                put(j + 3, QStringLiteral("№") + QString::number(qint64(std::nearbyint(d))) +
+                               QStringLiteral(": ") + value);
             else if (isDistance(record.TkType))
                 put(j + 3, u'L' + FormatFixed(d, 2, m_fs) + QStringLiteral(": ") + value);
             const int line = m_lines.FindOrAddGraphLine(m_lines.LinesBySensor, dateText);

@@ -47,8 +47,8 @@ bool THidDataModule1::RunCommand(quint8 command, quint16 reg, quint8 offset, con
 
     const CommandFrame frame = BuildCommandFrame(command, reg, offset, data, recordNumber);
     m_session.LogEventWith([&] {
-        return QStringLiteral("PrgState=") + PrgStateName(m_session.prgState()) + QStringLiteral(" :: Sending: ") +
-               HexBytes(frame.data(), RegSize(reg) + 6);
+        return QStringLiteral("PrgState=") + PrgStateName(m_session.prgState()) +
+               QStringLiteral(" :: Sending: ") + HexBytes(frame.data(), RegSize(reg) + 6);
     });
     int toWrite = 0, written = 0;
     if (!writeFrame(frame, &toWrite, &written)) {
@@ -93,6 +93,13 @@ void THidDataModule1::ReleaseController() {
         m_backend.release(m_device.HidDevice);
     m_device.HidDevice = nullptr;
     m_device.Connected = false;
+    // The identity the readout found goes with the controller: it must not be taken for that of
+    // the next controller, or for the origin of records read from a file. (The mode stays: a
+    // controller that answers an unknown mode keeps the one known before.)
+    m_device.DevType = 0;
+    m_device.DevSerialNum = 0;
+    m_device.DevHwVersion = 0;
+    m_device.DevSwVersion = 0;
 }
 
 void THidDataModule1::HidCtlDeviceChange() {

@@ -7,7 +7,9 @@ namespace {
 const QDate DayZero(1899, 12, 30);
 constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
+QString twoDigits(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0'));
+}
 
 } // namespace
 
@@ -45,6 +47,17 @@ QString FormatDateTimePattern(const QString &pattern, const QDateTime &value, co
     return out;
 }
 
+QDateTime WallClock(const QDate &date, const QTime &time) {
+    // QDateTime would take an invalid time as midnight.
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime AsWallClock(const QDateTime &value) {
+    return WallClock(value.date(), value.time());
+}
+
 double DateTimeToDays(const QDateTime &value) {
     const qint64 days = DayZero.daysTo(value.date());
     const double fraction = double(value.time().msecsSinceStartOfDay()) / double(MsPerDay);
@@ -57,5 +70,5 @@ QDateTime DaysToDateTime(double days) {
     const qint64 ms = std::llround(std::fabs(days - whole) * double(MsPerDay));
     QDate date = DayZero.addDays(qint64(whole));
     QTime time = QTime::fromMSecsSinceStartOfDay(int(std::min(ms, MsPerDay - 1)));
-    return QDateTime(date, time);
+    return WallClock(date, time);
 }
