@@ -23,6 +23,7 @@ constexpr int SilenceTimeoutMs = 15000;
 
 const QString Synopsis = QStringLiteral("download [--simulate[=ФАЙЛ]] -o ФАЙЛ.ox2");
 
+
 struct Options {
     bool simulate = false;
     QString scenario;

@@ -36,15 +36,11 @@ QString chooseFile(QWidget *parent, const QString &folder, QFileDialog::AcceptMo
 
 DataFileCommands::DataFileCommands(TFormMain &window, Session &session)
     : QObject(&window), m_window(window), m_session(session) {
-    connect(window.ActionDataFileOpen, &QAction::triggered, this,
-            &DataFileCommands::ActionDataFileOpenExecute);
-    connect(window.ActionSaveDataToFile, &QAction::triggered, this,
-            &DataFileCommands::ActionSaveDataToFileExecute);
+    connect(window.ActionDataFileOpen, &QAction::triggered, this, &DataFileCommands::ActionDataFileOpenExecute);
+    connect(window.ActionSaveDataToFile, &QAction::triggered, this, &DataFileCommands::ActionSaveDataToFileExecute);
 }
 
-QString DataFileCommands::FileFilter() {
-    return QStringLiteral("Файлы данных (*.ox2 *.OX2)");
-}
+QString DataFileCommands::FileFilter() { return QStringLiteral("Файлы данных (*.ox2 *.OX2)"); }
 
 void DataFileCommands::ActionDataFileOpenExecute() {
     const QString name = chooseFile(&m_window, m_session.settings().DataFilesDir, QFileDialog::AcceptOpen);
@@ -100,8 +96,7 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
 }
 
 void DataFileCommands::showReadProgress(int processedBlocks) {
-    m_window.LabelExecution->setText(QStringLiteral("Обработано записей: ") +
-                                     QString::number(processedBlocks));
+    m_window.LabelExecution->setText(QStringLiteral("Обработано записей: ") + QString::number(processedBlocks));
     m_window.LabelExecution->repaint();
 }
 
@@ -125,8 +120,8 @@ void DataFileCommands::showFileIdentity(const QString &name, const DataFileReadR
         m_session.prompter().showError(error.text());
     }
     m_session.SetPrgState(PSOpenFile);
-    QString status = QStringLiteral("Файл ") + name + QStringLiteral(" (записей: ") +
-                     QString::number(result.processedBlocks) + QStringLiteral(")");
+    QString status = QStringLiteral("Файл ") + name + QStringLiteral(" (записей: ") + QString::number(result.processedBlocks) +
+                     QStringLiteral(")");
     if (!signed_)
         status += QStringLiteral(". Подпись отсутствует!");
     m_session.setStatusText(1, status);

@@ -52,12 +52,8 @@ private:
     bool m_open = true;
 };
 
-bool isSensorNumber(qint64 tkType) {
-    return tkType == 0 || tkType == 3;
-}
-bool isDistance(qint64 tkType) {
-    return tkType == 1 || tkType == 2;
-}
+bool isSensorNumber(qint64 tkType) { return tkType == 0 || tkType == 3; }
+bool isDistance(qint64 tkType) { return tkType == 1 || tkType == 2; }
 
 } // namespace
 
@@ -188,8 +184,7 @@ void ChainTables::FillMeasTable(int chain) {
     m_meas.endBulkChange();
     transaction.commit();
     m_lines.AttachGraphLines();
-    m_lines.SetGraphMode(m_view == ByTime ? GraphMode::ByTime : GraphMode::BySensor,
-                         chainTitle(chain, number));
+    m_lines.SetGraphMode(m_view == ByTime ? GraphMode::ByTime : GraphMode::BySensor, chainTitle(chain, number));
     onMeasTableFilled();
 }
 
@@ -252,8 +247,7 @@ void ChainTables::showRecord(const StoredRecord &record, int p) {
         } else {
             const double d = double(raw) / 100.0;
             if (isSensorNumber(record.TkType))
-                put(j + 3, QStringLiteral("№") + QString::number(qint64(std::nearbyint(d))) +
-                               QStringLiteral(": ") + value);
+                put(j + 3, QStringLiteral("№") + QString::number(qint64(std::nearbyint(d))) + QStringLiteral(": ") + value);
             else if (isDistance(record.TkType))
                 put(j + 3, u'L' + FormatFixed(d, 2, m_fs) + QStringLiteral(": ") + value);
             const int line = m_lines.FindOrAddGraphLine(m_lines.LinesBySensor, dateText);

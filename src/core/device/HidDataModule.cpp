@@ -47,8 +47,8 @@ bool THidDataModule1::RunCommand(quint8 command, quint16 reg, quint8 offset, con
 
     const CommandFrame frame = BuildCommandFrame(command, reg, offset, data, recordNumber);
     m_session.LogEventWith([&] {
-        return QStringLiteral("PrgState=") + PrgStateName(m_session.prgState()) +
-               QStringLiteral(" :: Sending: ") + HexBytes(frame.data(), RegSize(reg) + 6);
+        return QStringLiteral("PrgState=") + PrgStateName(m_session.prgState()) + QStringLiteral(" :: Sending: ") +
+               HexBytes(frame.data(), RegSize(reg) + 6);
     });
     int toWrite = 0, written = 0;
     if (!writeFrame(frame, &toWrite, &written)) {

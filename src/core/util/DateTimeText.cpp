@@ -7,9 +7,7 @@ namespace {
 const QDate DayZero(1899, 12, 30);
 constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
 
-QString twoDigits(int v) {
-    return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0'));
-}
+QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
 
 } // namespace
 
