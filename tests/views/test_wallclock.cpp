@@ -3,6 +3,7 @@
 #include "data/ExcelExport.h"
 #include "data/MeasurementStore.h"
 #include "device/Registers.h"
+#include "device/VirtualOrvex2.h"
 #include "graph/GraphLines.h"
 #include "util/DateTimeText.h"
 
@@ -21,6 +22,8 @@ private slots:
     void dayCountsShowTheirWallClock();
     void controllerClockReadAsItShows_data();
     void controllerClockReadAsItShows();
+    void virtualControllerKeepsTheTimeWritten_data();
+    void virtualControllerKeepsTheTimeWritten();
 };
 
 namespace {
@@ -143,6 +146,47 @@ void TestWallClock::controllerClockReadAsItShows() {
     QVERIFY(f.link.readout().clockDifferenceMs());
     QCOMPARE(*f.link.readout().clockDifferenceMs(), differenceMs);
     QCOMPARE(f.labels().dateTimeRed, differenceMs != 0);
+}
+
+// The virtual controller's clock is set to any wall-clock time, one the PC's zone skips too, and
+// reads it back as written while the PC's clock stands still.
+void TestWallClock::virtualControllerKeepsTheTimeWritten_data() {
+    addTimes();
+}
+
+void TestWallClock::virtualControllerKeepsTheTimeWritten() {
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    VirtualScenario s = VirtualScenario::Demo();
+    s.latencyMs = 0;
+    VirtualOrvex2 controller(s);
+    const QDateTime pc(QDate(2024, 3, 31), QTime(3, 10, 0));
+    controller.setNow([pc] { return pc; });
+    const auto frame = [](quint8 command, const QByteArray &data) {
+        QByteArray f(65, '\0');
+        f[0] = 1;
+        f[2] = char(command);
+        f[3] = char(DEVICE_TIME_DATE_REG >> 8);
+        f[4] = char(DEVICE_TIME_DATE_REG & 0xFF);
+        f.replace(6, data.size(), data);
+        return f;
+    };
+    const auto bytes = [](std::initializer_list<int> values) {
+        QByteArray b;
+        for (int v : values)
+            b.append(char(v));
+        return b;
+    };
+    const QByteArray written =
+        bytes({date.year() - 2000, date.month(), date.day(), time.hour(), time.minute(), time.second()});
+    const auto ack = controller.handleRequest(frame(0x16, written));
+    QVERIFY(ack);
+    QCOMPARE(quint8(ack->at(1)), quint8(0x16)); // not an error reply
+    const auto read = controller.handleRequest(frame(3, QByteArray()));
+    QVERIFY(read);
+    const QByteArray shown =
+        bytes({date.day(), date.month(), date.year() - 2000, time.hour(), time.minute(), time.second()});
+    QCOMPARE(read->mid(6, 6).toHex(' '), shown.toHex(' '));
 }
 
 QTEST_GUILESS_MAIN(TestWallClock)
