@@ -139,7 +139,7 @@ int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &e
     if (rejected > 0)
         err << QStringLiteral("Записей отвергнуто как нечитаемые: %1 (подробности в журнале событий).").arg(rejected)
             << '\n';
-    if (!SaveDataFile(line.output(), records, session.queries().deviceIdentity(), session.formatSettings(),
+    if (!SaveDataFile(line.output(), records, session.data().memoryOrigin().identity, session.formatSettings(),
                       prompter)) {
         err << wait.failure() << '\n';
         return ExitFailed;

@@ -6,6 +6,7 @@ OpenedDataFile::OpenedDataFile(const QString &fileName, FormatSettings fs)
                                 m_state,    m_cancel,
                                 m_count,    [this](const TOrvex2DataRec &r) { m_data.AddMemoryRecord(r); }};
     context.resetDataPanels = [this] { m_data.ResetDataPanels(); };
+    context.recordsOrigin = [this](const RecordsOrigin &origin) { m_data.setMemoryOrigin(origin); };
     m_result = ReadDataFile(fileName, context);
 }
 

@@ -74,6 +74,9 @@ DataFileReadResult readIntoSession(Session &session, const QString &fileName) {
                                 session.countAddDataRecord,
                                 [&session](const TOrvex2DataRec &r) { session.data().AddMemoryRecord(r); }};
     context.resetDataPanels = [&session] { session.ResetDataPanels(); };
+    context.recordsOrigin = [&session](const RecordsOrigin &origin) {
+        session.data().setMemoryOrigin(origin);
+    };
     return ReadDataFile(fileName, context);
 }
 

@@ -59,7 +59,7 @@ void DataFileCommands::ActionDataFileOpenExecute() {
 
 QString DataFileCommands::SaveDialogProposal() const {
     const QString folder = m_lastSaveFolder.isEmpty() ? m_session.settings().DataFilesDir : m_lastSaveFolder;
-    const QString name = DataFileFormat::SuggestedFileName(m_session.queries().deviceIdentity().DevSerialNum,
+    const QString name = DataFileFormat::SuggestedFileName(m_session.data().memoryOrigin().identity.DevSerialNum,
                                                            QDate::currentDate());
     return QDir(folder).filePath(name);
 }
@@ -75,9 +75,9 @@ void DataFileCommands::ActionSaveDataToFileExecute() {
 void DataFileCommands::ActionSaveDataToFileAccept(const QString &name) {
     m_lastSaveFolder = QFileInfo(name).absolutePath();
     BusyCursor busy;
-    const QString saved =
-        SaveDataFileAccepted(name, m_session.fileState(), m_session.data().MemoryRecords(),
-                             m_session.queries().deviceIdentity(), m_session.formatSettings(), m_session.prompter());
+    MeasurementData &data = m_session.data();
+    const QString saved = SaveDataFileAccepted(name, data.MemoryRecords(), data.memoryOrigin(),
+                                               m_session.formatSettings(), m_session.prompter());
     if (!saved.isEmpty())
         m_window.ShowDataFileInTitle(saved);
 }
@@ -96,16 +96,18 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
         m_window.JvLabelProgressStatus->setText(QStringLiteral("Чтение файла данных..."));
         m_window.repaint();
     };
+    context.recordsOrigin = [this](const RecordsOrigin &origin) { m_session.data().setMemoryOrigin(origin); };
     context.processEvents = [] { QCoreApplication::processEvents(); };
     context.blockProcessed = [this](int blocks) { showReadProgress(blocks); };
 
     DataFileReadResult result;
     {
         BusyCursor busy;
+        // The file's records go to the store in one transaction, committed before the reading
+        // reports the file opened; a reading that never gets that far rolls back an empty one.
         StoreBatch batch(m_session.store());
+        context.commitRecords = [&batch] { return batch.finish(); };
         result = ReadDataFile(name, context);
-        if (const QString error = batch.finish(); !error.isEmpty())
-            m_session.prompter().showError(error);
     }
     if (result.outcome != DataFileReadResult::Outcome::Cancelled)
         m_window.JvLabelProgressStatus->clear();

@@ -25,6 +25,14 @@ Run run(const QStringList &args) {
     return {code, out, err};
 }
 
+// The first byte of a fixture's signature line.
+QByteArray signatureOf(const QString &fixture) {
+    QFile f(QStringLiteral(ORVEX2_DATA_FIXTURES "/") + fixture);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    return bytes.mid(bytes.lastIndexOf("\r\n \r\n") + 5, 4);
+}
+
 } // namespace
 
 class TestFileCommands : public QObject {
@@ -49,6 +57,8 @@ private slots:
     void initTestCase();
     void verify_data();
     void verify();
+    void verifyIndependentFixtures_data();
+    void verifyIndependentFixtures();
     void info();
     void exportWorkbook();
     void outputRules_data();
@@ -101,6 +111,60 @@ void TestFileCommands::verify() {
     QCOMPARE(r.out, out);
     QCOMPARE(r.err, errStart);
     QCOMPARE(r.code, code);
+}
+
+// Files whose bytes and signatures were worked out apart from the program: valid as they are,
+// invalid with any one byte changed, in the header, a record, a dropped block or the signature.
+void TestFileCommands::verifyIndependentFixtures_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QByteArray>("from"); // the first occurrence is changed; empty: the file as it is
+    QTest::addColumn<QByteArray>("to");
+    for (const QString fixture : {"chain-logger-comma.ox2", "chain-logger-point.ox2", "time-limits.ox2"}) {
+        const auto row = [&fixture](const char *what) {
+            return &(QTest::newRow(qPrintable(fixture + ", " + what)) << fixture);
+        };
+        *row("as made") << QByteArray() << QByteArray();
+        *row("saving time") << QByteArray("14:03:07") << QByteArray("14:03:08");
+        *row("line 4") << QByteArray("\r\n \r\n") << QByteArray("\r\n-\r\n");
+        *row("a date") << QByteArray("\t31.") << QByteArray("\t30.");
+        *row("a record number") << QByteArray("\r\nN1") << QByteArray("\r\nN2");
+        *row("signature") << QByteArray("\r\n \r\n") + signatureOf(fixture).left(1)
+                          << QByteArray("\r\n \r\n") + (signatureOf(fixture).startsWith('0') ? "1" : "0");
+    }
+    QTest::newRow("chain-logger-comma.ox2, a reading")
+        << "chain-logger-comma.ox2" << QByteArray("0,50") << QByteArray("0,51");
+    QTest::newRow("chain-logger-point.ox2, a reading")
+        << "chain-logger-point.ox2" << QByteArray("0.50") << QByteArray("0.51");
+    QTest::newRow("time-limits.ox2, a dropped block")
+        << "time-limits.ox2" << QByteArray("24:00:00") << QByteArray("24:00:01");
+}
+
+void TestFileCommands::verifyIndependentFixtures() {
+    QFETCH(QString, fixture);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFile original(QStringLiteral(ORVEX2_DATA_FIXTURES "/") + fixture);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    QByteArray changed = bytes;
+    if (!from.isEmpty()) {
+        const qsizetype at = bytes.indexOf(from);
+        QVERIFY(at >= 0);
+        changed.replace(at, from.size(), to);
+        int differing = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            differing += bytes[i] != changed[i] ? 1 : 0;
+        QCOMPARE(differing, 1);
+    }
+    const QString name = path("fixture.ox2");
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(changed);
+    file.close();
+    const Run r = run({"verify", name});
+    QCOMPARE(r.out,
+             from.isEmpty() ? QStringLiteral("signature: valid\n") : QStringLiteral("signature: invalid\n"));
+    QCOMPARE(r.code, from.isEmpty() ? 0 : 1);
 }
 
 void TestFileCommands::info() {

@@ -13,6 +13,19 @@
 // Data files made by the program's own writing code, and a reader with everything it needs.
 namespace Fixtures {
 
+#ifdef ORVEX2_DATA_FIXTURES
+// Whole data files whose bytes and signatures were worked out apart from the program, by
+// fixtures/make_fixtures.py (tests given their folder with orvex2_reads_data_fixtures).
+inline QString independentFixture(const QString &name) {
+    return QStringLiteral(ORVEX2_DATA_FIXTURES) + u'/' + name;
+}
+#endif
+inline QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
 inline const DataFileIdentity Identity{3, 0x0105, 42};
 inline const QDateTime SavedAt = QDateTime(QDate(2024, 12, 9), QTime(14, 3, 7));
 
@@ -20,7 +33,7 @@ inline const QDateTime SavedAt = QDateTime(QDate(2024, 12, 9), QTime(14, 3, 7));
 // and the signature.
 inline QStringList fileLines(const QList<TOrvex2DataRec> &records, const FormatSettings &fs,
                              bool signedFile = true) {
-    QStringList lines = DataFileFormat::HeaderLines(Identity, SavedAt, fs);
+    QStringList lines = DataFileFormat::HeaderLines(Identity, SavedAt);
     QString unit;
     for (const TOrvex2DataRec &r : records)
         lines += DataFileFormat::RecordLines(r, unit, fs);
@@ -62,6 +75,7 @@ struct ReadHarness {
     bool cancel = false;
     quint64 count = 0;
     QList<TOrvex2DataRec> records;
+    RecordsOrigin origin; // as the program keeps it with its memory records
     int resets = 0;
     DataFileReadContext context;
 
@@ -73,7 +87,9 @@ struct ReadHarness {
         context.resetDataPanels = [this] {
             ++resets;
             records.clear();
+            origin = RecordsOrigin{};
         };
+        context.recordsOrigin = [this](const RecordsOrigin &o) { origin = o; };
     }
     ~ReadHarness() { QDir::setCurrent(oldCwd); }
 

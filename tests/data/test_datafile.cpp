@@ -34,6 +34,46 @@ QStringList twoRecordLines(bool logger, int tkType = 0) {
 }
 constexpr int SecondPosition = 9, SecondValue = 10;
 
+// The controller and the records of the independent fixtures chain-logger-comma.ox2 and
+// chain-logger-point.ox2, as make_fixtures.py describes them: a chain record at 02:30 on
+// 31.03.2024 and a logger record at 02:15 on 10.03.2024, hours that Central Europe and the US
+// East skip.
+const DataFileIdentity FixtureIdentity{2, 0x0107, 7};
+
+QList<TOrvex2DataRec> fixtureRecords() {
+    TOrvex2DataRec chain;
+    chain.MeasNum = 12;
+    chain.TkType = 1;
+    chain.TkNum = 17;
+    chain.SensorCount = 3;
+    chain.LTkLabel = QStringLiteral("СКВ-12    ");
+    chain.MeasTime = MeasDateTime(QDate(2024, 3, 31), QTime(2, 30, 0));
+    chain.SensorData = {reading(50, -1.25f), reading(150, 0.5f), reading(250, 12.75f)};
+    TOrvex2DataRec logger;
+    logger.RecordType = LoggerRecordType;
+    logger.MeasNum = 13;
+    logger.SensorCount = 2;
+    logger.LTkLabel = QStringLiteral("ЛОГГЕР 3  ");
+    logger.MeasTime = MeasDateTime(QDate(2024, 3, 10), QTime(2, 15, 0));
+    logger.LErrCode = 4;
+    logger.LVcc = 365;
+    logger.LMeasPeriod = 6;
+    logger.LMeasCount = 120;
+    logger.SensorData = {reading(100, 21.5f), reading(200, -0.25f)};
+    return {chain, logger};
+}
+
+// The comma fixture's lines: the header, the chain block (lines 6 to 8), the logger block, the
+// blank line and the signature.
+QStringList fixtureLines() {
+    return readLines(independentFixture(QStringLiteral("chain-logger-comma.ox2")));
+}
+QStringList changedFixtureLines(int line, const QString &from, const QString &to) {
+    QStringList lines = fixtureLines();
+    lines[line].replace(from, to);
+    return lines;
+}
+
 } // namespace
 
 class TestDataFile : public QObject {
@@ -53,6 +93,14 @@ private slots:
     void signatures();
     void everyChangedLineChangesTheSignature();
     void commaWrittenPointRead();
+    void independentFixturesRead_data();
+    void independentFixturesRead();
+    void independentFixturesWritten_data();
+    void independentFixturesWritten();
+    void timeLimitsFixture();
+    void savingFollowsTheRecords_data();
+    void savingFollowsTheRecords();
+    void failedCommitIsAFailedOpen();
     void openingLeftToTheImplementer();
     void cancelDisconnectAndStoreFailure();
     void saving();
@@ -180,6 +228,17 @@ void TestDataFile::blockChecks_data() {
                             << "10:x5:02" << QStringList{"s2 wrong aMinute val"};
     QTest::newRow("second") << false << 0 << V << "10:05:02"
                             << "10:05:x2" << QStringList{"s2 wrong aSecond val"};
+    // A time of day that does not exist drops the block like one that is no number.
+    QTest::newRow("hour 25") << false << 0 << V << "10:05:02"
+                             << "25:05:02" << QStringList{"s2 wrong anHour val"};
+    QTest::newRow("hour 24") << false << 0 << V << "10:05:02"
+                             << "24:00:00" << QStringList{"s2 wrong anHour val"};
+    QTest::newRow("hour -1") << false << 0 << V << "10:05:02"
+                             << "-1:05:02" << QStringList{"s2 wrong anHour val"};
+    QTest::newRow("minute 60") << false << 0 << V << "10:05:02"
+                               << "10:60:02" << QStringList{"s2 wrong aMinute val"};
+    QTest::newRow("second 60") << false << 0 << V << "10:05:02"
+                               << "10:05:60" << QStringList{"s2 wrong aSecond val"};
     QTest::newRow("record number") << false << 0 << P << "N2\t"
                                    << "N2x\t" << QStringList{"s1 Tab symbol not found"};
     QTest::newRow("256 blanks") << false << 0 << P << "N2\t"
@@ -272,8 +331,10 @@ void TestDataFile::damagedFiles_data() {
     QTest::addColumn<QString>("to");
     QTest::newRow("30 February") << SecondPosition << "15.03.2024"
                                  << "30.02.2024";
-    QTest::newRow("hour 25") << SecondValue << "10:05:02"
-                             << "25:05:02";
+    QTest::newRow("year 0") << SecondPosition << "15.03.2024"
+                            << "15.03.0000";
+    QTest::newRow("year -1") << SecondPosition << "15.03.2024"
+                             << "15.03.-001";
     QTest::newRow("empty position line") << SecondPosition << "*"
                                          << "";
     QTest::newRow("empty value line") << SecondValue << "*"
@@ -399,13 +460,153 @@ void TestDataFile::everyChangedLineChangesTheSignature() {
     }
 }
 
+// A file saved where the decimal separator is a comma opens where it is a point: every record,
+// every reading.
 void TestDataFile::commaWrittenPointRead() {
     ReadHarness h(Point);
-    writeLines(h.path(), fileLines({record(1, 0, 2), record(2, 0, 2)}, Comma));
+    const QList<TOrvex2DataRec> records{record(1, 0, 2), record(2, 0, 2, true)};
+    writeLines(h.path(), fileLines(records, Comma));
     const DataFileReadResult result = h.read();
-    QCOMPARE(result.outcome, Outcome::NoData);
-    QVERIFY(h.records.isEmpty());
-    QCOMPARE(h.readErrors().size(), 4); // two lines for each dropped block
+    QCOMPARE(result.outcome, Outcome::Opened);
+    QCOMPARE(result.signature, SignatureState::Valid);
+    QCOMPARE(h.records, asReadBack(records));
+}
+
+void TestDataFile::independentFixturesRead_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("pointSystem");
+    QTest::newRow("comma file, comma system") << "chain-logger-comma.ox2" << false;
+    QTest::newRow("comma file, point system") << "chain-logger-comma.ox2" << true;
+    QTest::newRow("point file, point system") << "chain-logger-point.ox2" << true;
+    QTest::newRow("point file, comma system") << "chain-logger-point.ox2" << false;
+}
+
+void TestDataFile::independentFixturesRead() {
+    QFETCH(QString, fixture);
+    QFETCH(bool, pointSystem);
+    ReadHarness h(pointSystem ? Point : Comma);
+    const DataFileReadResult result = ReadDataFile(independentFixture(fixture), h.context);
+    QCOMPARE(result.outcome, Outcome::Opened);
+    QCOMPARE(result.signature, SignatureState::Valid);
+    QCOMPARE(result.identity, FixtureIdentity);
+    QCOMPARE(result.processedBlocks, 2);
+    QCOMPARE(h.records, fixtureRecords());
+    QVERIFY(h.prompter.shown().isEmpty());
+}
+
+void TestDataFile::independentFixturesWritten_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QChar>("time");
+    QTest::newRow("comma") << "chain-logger-comma.ox2" << QChar(u',') << QChar(u':');
+    QTest::newRow("point") << "chain-logger-point.ox2" << QChar(u'.') << QChar(u':');
+    // Times are written with a colon whatever the system's time separator.
+    QTest::newRow("comma, time separator '.'") << "chain-logger-comma.ox2" << QChar(u',') << QChar(u'.');
+    QTest::newRow("point, time separator '-'") << "chain-logger-point.ox2" << QChar(u'.') << QChar(u'-');
+}
+
+void TestDataFile::independentFixturesWritten() {
+    QFETCH(QString, fixture);
+    QFETCH(QChar, decimal);
+    QFETCH(QChar, time);
+    const FormatSettings fs = FormatSettings::with(decimal, u'.', time);
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    const QString name = dir.filePath("written.ox2");
+    QVERIFY(SaveDataFile(name, fixtureRecords(), FixtureIdentity, fs, prompter, SavedAt));
+    const QByteArray written = fileBytes(name), expected = fileBytes(independentFixture(fixture));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(Cp1251::decode(written), Cp1251::decode(expected)); // shows the first difference
+    QCOMPARE(written, expected);
+}
+
+// Records at the limits of the time of day: 23:59:59 is read, 24:00:00, 23:60:00 and 23:59:60
+// are dropped, and the signature over all four blocks is valid.
+void TestDataFile::timeLimitsFixture() {
+    ReadHarness h;
+    const DataFileReadResult result = ReadDataFile(independentFixture("time-limits.ox2"), h.context);
+    QCOMPARE(result.outcome, Outcome::Opened);
+    QCOMPARE(result.signature, SignatureState::Valid);
+    QCOMPARE(result.processedBlocks, 1);
+    QCOMPARE(h.records.size(), 1);
+    QCOMPARE(h.records[0].MeasTime, MeasDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+    QCOMPARE(h.readErrors(),
+             (QStringList{"Record #1; Length(CurrDataRec.SensorData) = 1; countAddDataRecord = 1",
+                          "s2 wrong anHour val", "s2 wrong aMinute val", "s2 wrong aSecond val"}));
+}
+
+// Records taken from a file whose reading did not end with a valid signature are never saved
+// as a signed file; records of a signed file are, with the identity of the file's controller.
+void TestDataFile::savingFollowsTheRecords_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("saved");
+    const QStringList signedLines = fixtureLines();
+    const QStringList unsignedLines = signedLines.mid(0, signedLines.size() - 2);
+    // A value edited, then a block with an impossible date added: the reading ends as damaged
+    // with the edited records in the program.
+    QStringList damaged = changedFixtureLines(7, "12,75", "22,75");
+    QString impossible = damaged[6];
+    impossible.replace("31.03.2024", "30.02.2024");
+    damaged.insert(12, impossible);
+    damaged.insert(13, damaged[7]);
+    damaged.insert(14, "\t");
+    QTest::newRow("signed") << signedLines << "" << int(Outcome::Opened) << true;
+    QTest::newRow("signature wrong") << changedFixtureLines(7, "12,75", "22,75") << "" << int(Outcome::Opened)
+                                     << false;
+    QTest::newRow("unsigned") << unsignedLines << "" << int(Outcome::Opened) << false;
+    QTest::newRow("damaged") << damaged << "" << int(Outcome::Damaged) << false;
+    QTest::newRow("cancelled") << signedLines << "cancel" << int(Outcome::Cancelled) << false;
+    QTest::newRow("store commit failed")
+        << signedLines << "commit fails" << int(Outcome::StoreFailed) << false;
+}
+
+void TestDataFile::savingFollowsTheRecords() {
+    QFETCH(QStringList, lines);
+    QFETCH(QString, how);
+    QFETCH(int, outcome);
+    QFETCH(bool, saved);
+    ReadHarness h;
+    writeLines(h.path(), lines);
+    if (how == "cancel")
+        h.context.blockProcessed = [&h](int blocks) { h.cancel = blocks == 1; };
+    if (how == "commit fails")
+        h.context.commitRecords = [] { return QStringLiteral("disk I/O error"); };
+    QCOMPARE(int(h.read().outcome), outcome);
+    QVERIFY(!h.records.isEmpty());
+
+    ScriptedPrompter prompter;
+    const QString copy = h.path("copy.ox2");
+    const QString written = SaveDataFileAccepted(copy, h.records, h.origin, Comma, prompter);
+    QCOMPARE(written.isEmpty(), !saved);
+    QCOMPARE(QFile::exists(copy), saved);
+    if (saved) {
+        QCOMPARE(readLines(copy)[1],
+                 QStringLiteral("Аппаратная версия: 2; версия ПО: 1.07; серийный №: 00007"));
+        return;
+    }
+    QCOMPARE(prompter.lastText(), QStringLiteral("Данные не имеют юридической силы.\nСохранение запрещено"));
+    QCOMPARE(prompter.shown().last().caption, QStringLiteral("Внимание!"));
+}
+
+// The store cannot commit the file's records: the reading reports the store's error and no
+// opened file, asks nothing more, and counts the file as not opened.
+void TestDataFile::failedCommitIsAFailedOpen() {
+    ReadHarness h;
+    writeLines(h.path(), fileLines({record(1, 0, 1)}, Comma, false));
+    int commits = 0;
+    h.context.commitRecords = [&commits] {
+        ++commits;
+        return QStringLiteral("database is locked");
+    };
+    const DataFileReadResult result = h.read();
+    QCOMPARE(result.outcome, Outcome::StoreFailed);
+    QCOMPARE(commits, 1);
+    QCOMPARE(h.prompter.shown().size(), 1); // no missing-signature question after it
+    QCOMPARE(h.prompter.lastText(), QStringLiteral("database is locked"));
+    QCOMPARE(h.prompter.shown().last().caption, QStringLiteral("ОРВЕКС2"));
+    QVERIFY(!h.state.FileOpened && !h.state.FileReadInProgress);
 }
 
 void TestDataFile::openingLeftToTheImplementer() {
@@ -476,21 +677,20 @@ void TestDataFile::saving() {
     QTemporaryDir dir;
     ScriptedPrompter prompter;
     const QList<TOrvex2DataRec> records{record(1, 0, 1)};
-    DataFileState state;
+    RecordsOrigin origin{Identity, true};
 
-    const QString saved =
-        SaveDataFileAccepted(dir.filePath("a.txt"), state, records, Identity, Comma, prompter);
+    const QString saved = SaveDataFileAccepted(dir.filePath("a.txt"), records, origin, Comma, prompter);
     QCOMPARE(saved, dir.filePath("a.ox2"));
     QCOMPARE(readLines(saved).size(), 11);
 
     prompter.enqueue(Prompter::No);
     writeLines(saved, {"old"});
-    QCOMPARE(SaveDataFileAccepted(saved, state, records, Identity, Comma, prompter), QString());
+    QCOMPARE(SaveDataFileAccepted(saved, records, origin, Comma, prompter), QString());
     QCOMPARE(prompter.lastText(), "Файл " + saved + " уже существует.\r\nЗаменить?");
     QCOMPARE(readLines(saved), QStringList{"old"});
 
-    state.FileOpened = true;
-    QCOMPARE(SaveDataFileAccepted(saved, state, records, Identity, Comma, prompter), QString());
+    origin.signable = false;
+    QCOMPARE(SaveDataFileAccepted(saved, records, origin, Comma, prompter), QString());
     QCOMPARE(prompter.lastText(), QStringLiteral("Данные не имеют юридической силы.\nСохранение запрещено"));
 
     // A write that fails half-way (the file size limit stands in for a full disk): the file

@@ -46,6 +46,7 @@ private slots:
     void metadataAcceptance();
     void metadataFields_data();
     void metadataFields();
+    void impossibleDate_data();
     void impossibleDate();
 
     void groupPlan_data();
@@ -167,19 +168,37 @@ void TestRecord::metadataFields() {
     QCOMPARE(r.LMeasCount, count);
 }
 
+// Dates and the limits of the time of day; an impossible one keeps the record with
+// InvalidMeasTime and logs the raw numbers.
+void TestRecord::impossibleDate_data() {
+    QTest::addColumn<QList<int>>("date"); // month, day, hour, minute, second
+    QTest::addColumn<QString>("shown");   // the date line's text; empty for a possible date
+    QTest::newRow("30 February") << QList<int>{2, 30, 10, 5, 7} << "30.2.2024 10:5:7";
+    QTest::newRow("last second of a day") << QList<int>{3, 15, 23, 59, 59} << "";
+    QTest::newRow("hour 24") << QList<int>{3, 15, 24, 0, 0} << "15.3.2024 24:0:0";
+    QTest::newRow("minute 60") << QList<int>{3, 15, 0, 60, 0} << "15.3.2024 0:60:0";
+    QTest::newRow("second 60") << QList<int>{3, 15, 0, 0, 60} << "15.3.2024 0:0:60";
+}
+
 void TestRecord::impossibleDate() {
+    QFETCH(QList<int>, date);
+    QFETCH(QString, shown);
     Metadata m;
-    m.month = 2;
-    m.day = 30;
-    m.hour = 10;
-    m.minute = 5;
-    m.second = 7;
+    m.month = quint8(date[0]);
+    m.day = quint8(date[1]);
+    m.hour = quint8(date[2]);
+    m.minute = quint8(date[3]);
+    m.second = quint8(date[4]);
     TOrvex2DataRec r;
     QVERIFY(DecodeRecordMetadata(m.bytes(), 30, 9, r, log()));
+    if (shown.isEmpty()) {
+        QCOMPARE(r.MeasTime, MeasDateTime(QDate(2024, date[0], date[1]), QTime(date[2], date[3], date[4])));
+        QVERIFY(m_memo.lines().isEmpty());
+        return;
+    }
     QCOMPARE(r.MeasTime, InvalidMeasTime());
-    QCOMPARE(m_memo.last(),
-             QStringLiteral("= некорректная дата/время 30.2.2024 10:5:7 == Запись № 9, коса № 17, "
-                            "датчиков: 8, метка косы: ПС 12     "));
+    QCOMPARE(m_memo.last(), "= некорректная дата/время " + shown +
+                                " == Запись № 9, коса № 17, датчиков: 8, метка косы: ПС 12     ");
 }
 
 void TestRecord::groupPlan_data() {

@@ -1,11 +1,13 @@
 #include "DataFileCommands.h"
-#include "common/WindowFixture.h"
 #include "FormGraphic.h"
 #include "FormMain.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
+#include "common/WindowFixture.h"
 #include "data/DataFileWriter.h"
 #include "data/MeasurementStore.h"
+#include "data/SqliteDatabase.h"
+#include "util/Cp1251Codec.h"
 
 #include <QAction>
 #include <QFile>
@@ -51,6 +53,25 @@ struct Fixture : WindowFixture {
         }
         return name;
     }
+
+    // A file's lines, Windows-1251 on disk.
+    static QStringList lines(const QString &name) {
+        QFile f(name);
+        f.open(QIODevice::ReadOnly);
+        return Cp1251::decode(f.readAll()).split(QStringLiteral("\r\n"));
+    }
+    static void write(const QString &name, const QStringList &lines) {
+        QFile f(name);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(Cp1251::encode(lines.join(QStringLiteral("\r\n"))));
+    }
+
+    qint64 storedRecords() {
+        qint64 n = 0;
+        for (const ChainByLabel &c : session->store()->chainsByLabel())
+            n += c.meascnt;
+        return n;
+    }
 };
 
 } // namespace
@@ -64,6 +85,9 @@ private slots:
     void closeDuringReadingAsksToStop();
     void graphWindowComesBackToTheFront();
     void storeHoldsTheFileWithNoTransactionLeft();
+    void damagedSignedFileIsNotSavedSigned();
+    void savedFileCarriesTheIdentityOfItsRecords();
+    void failedStoreCommitIsAFailedOpen();
 };
 
 void TestDataFileCommands::openSignedFileShowsIt() {
@@ -92,10 +116,8 @@ void TestDataFileCommands::openSignedFileShowsIt() {
     // The next save offers the folder saved into and a name after the controller and the day.
     const QString proposal = f.window->FileCommands->SaveDialogProposal();
     QCOMPARE(QFileInfo(proposal).absolutePath(), QFileInfo(f.dir.filePath("saved")).absoluteFilePath());
-    QVERIFY2(QRegularExpression("^ORVEX2_\\d{5}_" + QDate::currentDate().toString("yyyy-MM-dd") + "\\.ox2$")
-                 .match(QFileInfo(proposal).fileName())
-                 .hasMatch(),
-             qPrintable(proposal));
+    QCOMPARE(QFileInfo(proposal).fileName(),
+             "ORVEX2_00042_" + QDate::currentDate().toString("yyyy-MM-dd") + ".ox2");
     // A reset of the data panels leaves no file named in the caption.
     f.session->ResetDataPanels();
     QCOMPARE(f.window->windowTitle(), QString("ОРВЕКС2"));
@@ -174,4 +196,73 @@ void TestDataFileCommands::storeHoldsTheFileWithNoTransactionLeft() {
     f.window->FileCommands->ActionDataFileOpenAccept(f.writeFile(false));
     QVERIFY(f.session->data().MemoryRecords().isEmpty());
     QCOMPARE(store->transactionLevel(), 0);
+}
+
+// A signed file with an edited value and a block with an impossible date appended: the reading
+// ends as damaged and the edited records stay shown, but they are never saved as a signed file.
+void TestDataFileCommands::damagedSignedFileIsNotSavedSigned() {
+    Fixture f;
+    const QString name = f.writeFile(true);
+    QStringList lines = Fixture::lines(name);
+    lines[7].replace(QStringLiteral("-1,50"), QStringLiteral("-9,50"));
+    QString impossible = lines[9];
+    impossible.replace(QStringLiteral("15.03.2024"), QStringLiteral("30.02.2024"));
+    lines.insert(12, impossible);
+    lines.insert(13, lines[10]);
+    lines.insert(14, QStringLiteral("\t"));
+    Fixture::write(name, lines);
+    f.window->FileCommands->ActionDataFileOpenAccept(name);
+    QCOMPARE(f.prompter.lastText(), "Файл " + name + "\r\nне является файлом данных или поврежден");
+    QCOMPARE(f.session->data().MemoryRecords().size(), 2);
+    QCOMPARE(f.session->data().MemoryRecords()[0].SensorData[0].SensorVal, -9.5f);
+    QVERIFY(f.window->ActionSaveDataToFile->isEnabled());
+
+    const QString target = f.dir.filePath("laundered.ox2");
+    f.window->FileCommands->ActionSaveDataToFileAccept(target);
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(f.prompter.lastText(), QString("Данные не имеют юридической силы.\nСохранение запрещено"));
+}
+
+// A file saved again carries the controller of its records, the one named in the file read, not
+// whatever the device connection last held.
+void TestDataFileCommands::savedFileCarriesTheIdentityOfItsRecords() {
+    Fixture f;
+    f.session->queries().deviceIdentity = [] { return DataFileIdentity{3, 0x0105, 42}; };
+    f.window->FileCommands->ActionDataFileOpenAccept(
+        QStringLiteral(ORVEX2_DATA_FIXTURES "/chain-logger-comma.ox2"));
+    QCOMPARE(f.session->prgState(), PSOpenFile);
+    const QString copy = f.dir.filePath("copy.ox2");
+    f.window->FileCommands->ActionSaveDataToFileAccept(copy);
+    QCOMPARE(Fixture::lines(copy).value(1),
+             QString("Аппаратная версия: 2; версия ПО: 1.07; серийный №: 00007"));
+}
+
+// Another program holds the store file open for reading, so the file's records cannot be
+// committed: the opening fails with the store's message, nothing of the file stays in the store,
+// the program does not show an opened file, and the records shown are not saved signed.
+void TestDataFileCommands::failedStoreCommitIsAFailedOpen() {
+    Fixture f;
+    MeasurementStore *store = f.session->store();
+    QVERIFY(store);
+    SqliteDatabase reader;
+    reader.open(store->path());
+    reader.beginTransaction();
+    SqliteStatement read = reader.prepare(QStringLiteral("SELECT count(*) FROM RawMeasures"));
+    QVERIFY(read.step());
+
+    f.window->FileCommands->ActionDataFileOpenAccept(f.writeFile(true));
+    QCOMPARE(f.prompter.shown().size(), 1);
+    QCOMPARE(f.prompter.shown()[0].caption, QString("ОРВЕКС2"));
+    QVERIFY2(f.prompter.lastText().contains("locked"), qPrintable(f.prompter.lastText()));
+    QVERIFY(f.session->prgState() != PSOpenFile);
+    QVERIFY(f.window->StatusPanel1->text().isEmpty());
+    QCOMPARE(store->transactionLevel(), 0);
+
+    read.reset();
+    reader.commit();
+    reader.close();
+    QCOMPARE(f.storedRecords(), qint64(0));
+    const QString target = f.dir.filePath("copy.ox2");
+    f.window->FileCommands->ActionSaveDataToFileAccept(target);
+    QVERIFY(!QFile::exists(target));
 }

@@ -36,7 +36,8 @@ public:
         std::function<QString()> measGridFirstCell = [] { return QString(); };
         std::function<int()> selectedChain = [] { return -1; };
         std::function<bool()> graphHasSeries = [] { return false; };
-        // The controller identity a saved data file carries: that of the device connection.
+        // The identity of the attached controller, as the connection readout found it (all 0 when
+        // none is attached). A download stamps it on the records it takes in.
         std::function<DataFileIdentity()> deviceIdentity = [] { return DataFileIdentity{}; };
     };
 

@@ -17,8 +17,8 @@ bool toInt(const QString &text, int &value) {
     return ok;
 }
 
-// The six numbers of a stored "yyyy-mm-dd hh:nn:ss" text taken apart by position; an invalid
-// date-time when any of them is not an integer.
+// The six numbers of a stored "yyyy-mm-dd hh:nn:ss" text taken apart by position, as the
+// controller's wall-clock time; an invalid date-time when any of them is not an integer.
 QDateTime parseMeasTime(const QString &text) {
     int part[6];
     const int start[6] = {0, 5, 8, 11, 14, 17};
@@ -26,7 +26,7 @@ QDateTime parseMeasTime(const QString &text) {
     for (int i = 0; i < 6; ++i)
         if (!toInt(text.mid(start[i], length[i]), part[i]))
             return QDateTime();
-    return QDateTime(QDate(part[0], part[1], part[2]), QTime(part[3], part[4], part[5]));
+    return WallClock(QDate(part[0], part[1], part[2]), QTime(part[3], part[4], part[5]));
 }
 
 // A transaction around the reads of one rebuild. It ends however the rebuild ends; an error while

@@ -8,20 +8,33 @@
 
 namespace DataFileFormat {
 
-QStringList HeaderLines(const DataFileIdentity &id, const QDateTime &savedAt, const FormatSettings &fs) {
+namespace {
+
+// Dates and times in a data file: "dd.mm.yyyy" and "hh:nn:ss" with a colon whatever the time
+// separator of the computer that saves it, since every reader of these files requires the colon.
+QString fileDate(const QDateTime &value) {
+    static const FormatSettings fileSettings = FormatSettings::with(u',', u'.', u':');
+    return FormatDateTimePattern(QStringLiteral("dd.mm.yyyy"), value, fileSettings);
+}
+QString fileTime(const QDateTime &value) {
+    static const FormatSettings fileSettings = FormatSettings::with(u',', u'.', u':');
+    return FormatDateTimePattern(QStringLiteral("hh:nn:ss"), value, fileSettings);
+}
+
+} // namespace
+
+QStringList HeaderLines(const DataFileIdentity &id, const QDateTime &savedAt) {
     const QString versions = HwPrefix + QString::number(id.DevHwVersion) + SwMarker +
                              QString::number(id.major()) + u'.' +
                              PadStr(QString::number(id.minor()), u'0', 2, true) + SerialMarker +
                              PadStr(QString::number(id.DevSerialNum), u'0', 5, true);
-    const QString saved = SavedPrefix + FormatDateTimePattern(QStringLiteral("dd.mm.yyyy"), savedAt, fs) +
-                          QStringLiteral(" г. в ") +
-                          FormatDateTimePattern(QStringLiteral("hh:nn:ss"), savedAt, fs);
+    const QString saved = SavedPrefix + fileDate(savedAt) + QStringLiteral(" г. в ") + fileTime(savedAt);
     return {Title, versions, saved, Blank, Warning, Blank};
 }
 
 namespace {
 
-QString positionLine(const TOrvex2DataRec &r, QString &unit, const FormatSettings &fs) {
+QString positionLine(const TOrvex2DataRec &r, QString &unit) {
     if (RecordText::IsSensorNumberType(r.TkType))
         unit = SensorUnit;
     else if (RecordText::IsDistanceType(r.TkType))
@@ -29,7 +42,7 @@ QString positionLine(const TOrvex2DataRec &r, QString &unit, const FormatSetting
     else if (unit.isEmpty())
         unit = SensorUnit; // an empty unit field could not be read back
     QString line = u'N' + QString::number(r.MeasNum) + QString(r.TkType, u' ') + Tab;
-    line += FormatDateTimePattern(QStringLiteral("dd.mm.yyyy"), r.MeasTime, fs) + Tab;
+    line += fileDate(r.MeasTime) + Tab;
     // Two tabs part a logger's identification from the unit, three a chain's.
     line += RecordText::Identification(r) + Tab + Tab;
     if (!r.isLogger())
@@ -41,7 +54,7 @@ QString positionLine(const TOrvex2DataRec &r, QString &unit, const FormatSetting
 }
 
 QString valueLine(const TOrvex2DataRec &r, const FormatSettings &fs) {
-    QString line = Tab + FormatDateTimePattern(QStringLiteral("hh:nn:ss"), r.MeasTime, fs) + Tab;
+    QString line = Tab + fileTime(r.MeasTime) + Tab;
     if (r.RecordType == LoggerRecordType)
         line += RecordText::LoggerParameters(r, fs);
     else
@@ -55,7 +68,7 @@ QString valueLine(const TOrvex2DataRec &r, const FormatSettings &fs) {
 } // namespace
 
 QStringList RecordLines(const TOrvex2DataRec &record, QString &unit, const FormatSettings &fs) {
-    return {positionLine(record, unit, fs), valueLine(record, fs), Tab};
+    return {positionLine(record, unit), valueLine(record, fs), Tab};
 }
 
 QString WithDataFileExtension(const QString &name) {

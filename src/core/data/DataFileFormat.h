@@ -18,6 +18,18 @@ struct DataFileIdentity {
     bool operator==(const DataFileIdentity &) const = default;
 };
 
+// Where a list of records came from, as a data file saved from them must tell it: the identity of
+// the controller they were measured by (the header of the file they were read from, or the
+// controller they were downloaded from), and whether they may be saved as a signed file at all.
+// Records of a file whose reading did not end with a valid signature (damaged, cancelled, refused
+// or unsigned) may not: a new signature would give them a legal force they do not have.
+struct RecordsOrigin {
+    DataFileIdentity identity;
+    bool signable = true;
+
+    bool operator==(const RecordsOrigin &) const = default;
+};
+
 // The texts of a signed data file (*.ox2), Windows-1251 on disk, lines ended by CR LF, fields
 // separated by tabs. Each record takes three lines: positions, values and a separator.
 namespace DataFileFormat {
@@ -41,8 +53,9 @@ inline const QString LoggerNumberMarker = QStringLiteral("\"; коса №");
 inline const QString ChainNumberMarker = QStringLiteral("\"; №");
 inline const QString FileExtension = QStringLiteral("ox2");
 
-// Lines 1 to 6.
-QStringList HeaderLines(const DataFileIdentity &identity, const QDateTime &savedAt, const FormatSettings &fs);
+// Lines 1 to 6. Dates and times in a data file are written "dd.mm.yyyy" and "hh:nn:ss" with a
+// colon on every computer; only numbers take the computer's decimal separator.
+QStringList HeaderLines(const DataFileIdentity &identity, const QDateTime &savedAt);
 
 // The name the save dialog offers: the controller's serial number and the day,
 // "ORVEX2_00042_2026-12-12.ox2".

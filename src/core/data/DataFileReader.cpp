@@ -117,20 +117,19 @@ private:
             drop(QStringLiteral("s2 Tab symbol not found"));
         if (m_val[2] != u':' || m_val[5] != u':')
             drop(QStringLiteral("s2 wrong time format"));
-        const auto hour = toInteger(QStringView(m_val).mid(0, 2));
+        // A time that is no time of day (25:00:00, 23:60:00) drops the block like one that is
+        // no number.
+        const auto hour = toIntegerIn(QStringView(m_val).mid(0, 2), 0, 23);
         if (!hour)
             drop(QStringLiteral("s2 wrong anHour val"));
-        const auto minute = toInteger(QStringView(m_val).mid(3, 2));
+        const auto minute = toIntegerIn(QStringView(m_val).mid(3, 2), 0, 59);
         if (!minute)
             drop(QStringLiteral("s2 wrong aMinute val"));
-        const auto second = toInteger(QStringView(m_val).mid(6, 2));
+        const auto second = toIntegerIn(QStringView(m_val).mid(6, 2), 0, 59);
         if (!second)
             drop(QStringLiteral("s2 wrong aSecond val"));
         m_val = m_val.mid(9);
-        const QTime time{int(*hour), int(*minute), int(*second)};
-        if (!time.isValid())
-            throw DamagedFile{};
-        return time;
+        return QTime(int(*hour), int(*minute), int(*second));
     }
 
     void parseNumberAndType() {
@@ -158,8 +157,10 @@ private:
         const auto year = toInteger(QStringView(m_pos).mid(6, 4));
         if (!year)
             drop(QStringLiteral("s1 wrong aYear val"));
+        // Dates run from the year 1 to 9999, as the program's date-times count them; any other
+        // (30.02.2024, the year 0 or -1) is an impossible date and the file is damaged.
         const QDate date{int(*year), int(*month), int(*day)};
-        if (!date.isValid())
+        if (!date.isValid() || *year < 1 || *year > 9999)
             throw DamagedFile{};
         m_rec.MeasTime = MeasDateTime(date, time);
         m_pos = m_pos.mid(11);
@@ -306,14 +307,28 @@ private:
             };
             if (tv < 0)
                 drop(error());
-            bool ok = false;
-            const double value = StrToFloat(m_val.mid(iv, tv - iv), m_fs, &ok);
-            if (!ok || std::fabs(value) > FLT_MAX)
+            const std::optional<double> value = fileNumber(m_val.mid(iv, tv - iv));
+            if (!value || std::fabs(*value) > FLT_MAX)
                 throw Dropped{{error(), m_val.mid(iv)}};
-            m_rec.SensorData.append(TSensorReading{qint16(*distance), float(value)});
+            m_rec.SensorData.append(TSensorReading{qint16(*distance), float(*value)});
             ip = tp + 1;
             iv = tv + 1;
         }
+    }
+
+    // A temperature as any copy of the program writes it: "%.2f" with the decimal separator of
+    // the computer that saved the file, ours, a comma or a point. That format has no thousands
+    // separator, so each of them reads unambiguously.
+    std::optional<double> fileNumber(const QString &text) const {
+        static const FormatSettings comma = FormatSettings::with(u',', u'.');
+        static const FormatSettings point = FormatSettings::with(u'.', u'.');
+        for (const FormatSettings *fs : {&m_fs, &comma, &point}) {
+            bool ok = false;
+            const double value = StrToFloat(text, *fs, &ok);
+            if (ok)
+                return value;
+        }
+        return std::nullopt;
     }
 
     QString m_pos, m_val;
@@ -348,8 +363,15 @@ public:
             m_ctx.disconnect();
         }
         m_ctx.resetDataPanels();
+        m_ctx.recordsOrigin(RecordsOrigin{*identity, false});
         const std::optional<Outcome> stopped = readBlocks(in);
         m_ctx.state.FileReadInProgress = false;
+        if (const QString storeError = m_ctx.commitRecords(); !storeError.isEmpty()) {
+            m_result.outcome = Outcome::StoreFailed;
+            m_result.message = storeError;
+            m_ctx.prompter.showError(storeError);
+            return m_result;
+        }
         if (stopped)
             return *stopped == Outcome::Cancelled ? m_result : fail(*stopped, notDataFileText());
         return concludeComplete();
@@ -469,6 +491,8 @@ private:
                 return m_result;
             }
         }
+        if (m_ctx.state.SignatureValid)
+            m_ctx.recordsOrigin(RecordsOrigin{m_result.identity, true});
         m_ctx.state.FileOpened = true;
         m_result.outcome = Outcome::Opened;
         return m_result;

@@ -26,6 +26,14 @@ struct DataFileReadContext {
     // ResetDataPanels: before the first block, and again when the operator refuses an unsigned
     // file.
     std::function<void()> resetDataPanels = [] {};
+    // The origin of the records the reading takes in: called once the data panels are reset, with
+    // the file's identity and not signable, and again, signable, when the reading ends opened with
+    // a valid signature. The program keeps it with its memory records; saving follows it.
+    std::function<void(const RecordsOrigin &)> recordsOrigin = [](const RecordsOrigin &) {};
+    // When the blocks have been read, however the reading ended: makes the records taken in
+    // permanent (the store's one transaction for the file). Answers the error text when that
+    // fails; the reading then counts as failed, never as opened.
+    std::function<QString()> commitRecords = [] { return QString(); };
     // Before each block: let the window handle pending events (and so a cancel request).
     std::function<void()> processEvents = [] {};
     // After each processed block, with their count ("Обработано записей: " + count).
@@ -44,6 +52,7 @@ struct DataFileReadResult {
         Damaged,     // a block could not be read or stored: the records read so far stay
         NoData,      // no block in the file
         Refused,     // the operator refused the unsigned file: the data panels were reset
+        StoreFailed, // the records could not be committed to the store: those read stay listed
     };
     Outcome outcome = Outcome::NotDataFile;
     bool headerGood = false;

@@ -23,7 +23,7 @@ bool writeLines(SignedLineWriter &out, const QStringList &lines) {
 
 bool writeAll(SignedLineWriter &out, const QList<TOrvex2DataRec> &records, const DataFileIdentity &identity,
               const FormatSettings &fs, const QDateTime &savedAt) {
-    if (!writeLines(out, DataFileFormat::HeaderLines(identity, savedAt, fs)))
+    if (!writeLines(out, DataFileFormat::HeaderLines(identity, savedAt)))
         return false;
     QString unit;
     for (const TOrvex2DataRec &r : records)
@@ -56,10 +56,9 @@ bool SaveDataFile(const QString &name, const QList<TOrvex2DataRec> &records, con
     return true;
 }
 
-QString SaveDataFileAccepted(const QString &dialogName, const DataFileState &state,
-                             const QList<TOrvex2DataRec> &records, const DataFileIdentity &identity,
-                             const FormatSettings &fs, Prompter &prompter) {
-    if (!state.saveAllowed()) {
+QString SaveDataFileAccepted(const QString &dialogName, const QList<TOrvex2DataRec> &records,
+                             const RecordsOrigin &origin, const FormatSettings &fs, Prompter &prompter) {
+    if (!origin.signable) {
         tell(prompter, QStringLiteral("Данные не имеют юридической силы.\nСохранение запрещено"));
         return QString();
     }
@@ -69,5 +68,5 @@ QString SaveDataFileAccepted(const QString &dialogName, const DataFileState &sta
             QString(), QStringLiteral("Файл ") + name + QStringLiteral(" уже существует.\r\nЗаменить?"),
             Prompter::Icon::Question, Prompter::Buttons(Prompter::Yes) | Prompter::No) != Prompter::Yes)
         return QString();
-    return SaveDataFile(name, records, identity, fs, prompter) ? name : QString();
+    return SaveDataFile(name, records, origin.identity, fs, prompter) ? name : QString();
 }

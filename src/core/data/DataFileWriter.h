@@ -9,14 +9,12 @@
 #include <QList>
 #include <QString>
 
-// What the program knows of data files during the run.
+// What the program knows of data files during the run. Whether records may be saved is not
+// decided here but by the records' own origin (RecordsOrigin), whichever file was read last.
 struct DataFileState {
     bool FileOpened = false;     // records of a data file were taken in; never cleared
     bool SignatureValid = false; // the last file read had a matching signature
     bool FileReadInProgress = false;
-
-    // Data of an unsigned file have no legal force: saving is refused for the rest of the run.
-    bool saveAllowed() const { return !FileOpened || SignatureValid; }
 };
 
 // Writes the records as a signed data file. The file is replaced only when every line has been
@@ -26,9 +24,9 @@ bool SaveDataFile(const QString &name, const QList<TOrvex2DataRec> &records, con
                   const FormatSettings &fs, Prompter &prompter,
                   const QDateTime &savedAt = QDateTime::currentDateTime());
 
-// The save command once its dialog is accepted: refuses while saving is not allowed, gives the
-// name the ".ox2" extension, asks before replacing a file and saves. Answers the name saved, or
-// an empty text when nothing was saved.
-QString SaveDataFileAccepted(const QString &dialogName, const DataFileState &state,
-                             const QList<TOrvex2DataRec> &records, const DataFileIdentity &identity,
-                             const FormatSettings &fs, Prompter &prompter);
+// The save command once its dialog is accepted: refuses records that may not be signed
+// ("Сохранение запрещено"), gives the name the ".ox2" extension, asks before replacing a file and
+// saves the records with the identity of their origin. Answers the name saved, or an empty text
+// when nothing was saved.
+QString SaveDataFileAccepted(const QString &dialogName, const QList<TOrvex2DataRec> &records,
+                             const RecordsOrigin &origin, const FormatSettings &fs, Prompter &prompter);

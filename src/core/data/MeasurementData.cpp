@@ -32,4 +32,5 @@ void MeasurementData::ResetDataPanels() {
     // The grids refer to the lists: each list is emptied inside its grid's reset.
     m_memoryGrid.resetGrid([this] { m_memoryRecords.clear(); });
     m_currentGrid.resetGrid([this] { m_currentRecords.clear(); });
+    m_memoryOrigin = RecordsOrigin{};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFileFormat.h"
 #include "MeasurementStore.h"
 #include "Orvex2DataRec.h"
 #include "RecordGridModel.h"
@@ -20,6 +21,10 @@ public:
 
     const QList<TOrvex2DataRec> &MemoryRecords() const { return m_memoryRecords; }
     const QList<TOrvex2DataRec> &CurrentRecords() const { return m_currentRecords; }
+    // Where the memory records came from: the identity a data file saved from them carries and
+    // whether it may be signed. Set by a download or a file reading; emptying the records resets it.
+    const RecordsOrigin &memoryOrigin() const { return m_memoryOrigin; }
+    void setMemoryOrigin(const RecordsOrigin &origin) { m_memoryOrigin = origin; }
     bool memoryRecordsEmpty() const { return m_memoryRecords.isEmpty(); }
 
     RecordGridModel &memoryGrid() { return m_memoryGrid; }
@@ -33,7 +38,8 @@ public:
     // Appends a copy and renders it into the current-data grid; polled records are not stored.
     void AddCurrentRecord(const TOrvex2DataRec &record);
 
-    // The data part of ResetDataPanels: both lists emptied, both grids back to their first layout.
+    // The data part of ResetDataPanels: both lists emptied (and the memory records' origin with
+    // them), both grids back to their first layout.
     void ResetDataPanels();
     // A download start resets the memory grid, a polling start the current-data grid; the lists
     // keep their records.
@@ -52,6 +58,7 @@ private:
     MeasurementStore *m_store;
     QList<TOrvex2DataRec> m_memoryRecords;
     QList<TOrvex2DataRec> m_currentRecords;
+    RecordsOrigin m_memoryOrigin;
     RecordGridModel m_memoryGrid;
     RecordGridModel m_currentGrid;
 };

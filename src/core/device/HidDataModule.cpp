@@ -105,6 +105,13 @@ void THidDataModule1::ReleaseController() {
         m_backend.release(m_device.HidDevice);
     m_device.HidDevice = nullptr;
     m_device.Connected = false;
+    // The identity the readout found goes with the controller: it must not be taken for that of
+    // the next controller, or for the origin of records read from a file. (The mode stays: a
+    // controller that answers an unknown mode keeps the one known before.)
+    m_device.DevType = 0;
+    m_device.DevSerialNum = 0;
+    m_device.DevHwVersion = 0;
+    m_device.DevSwVersion = 0;
 }
 
 void THidDataModule1::HidCtlDeviceChange() {

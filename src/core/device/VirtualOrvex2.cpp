@@ -2,6 +2,7 @@
 
 #include "RecordEncoder.h"
 #include "Registers.h"
+#include "util/DateTimeText.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -40,8 +41,10 @@ VirtualOrvex2::VirtualOrvex2(VirtualScenario scenario, QObject *parent)
     m_uptime.start();
 }
 
+// The controller's clock is a wall clock with no time zone: it runs on from the PC's clock as it
+// reads, so it neither skips nor repeats an hour when the PC's clock changes to or from summer time.
 QDateTime VirtualOrvex2::clock() const {
-    return m_now().addSecs(m_scenario.clockOffsetSeconds);
+    return AsWallClock(m_now()).addSecs(m_scenario.clockOffsetSeconds);
 }
 
 QByteArray VirtualOrvex2::markerPacket(int packet) const {
@@ -203,10 +206,10 @@ QByteArray VirtualOrvex2::answerWrite(const Request &r) {
     switch (r.reg) {
     case DEVICE_TIME_DATE_REG: {
         const auto b = [&](int i) { return int(quint8(r.data[i])); };
-        const QDateTime written(QDate(2000 + b(0), b(1), b(2)), QTime(b(3), b(4), b(5)));
+        const QDateTime written = WallClock(QDate(2000 + b(0), b(1), b(2)), QTime(b(3), b(4), b(5)));
         if (!written.isValid())
             return errorReply(ErrValue, r);
-        m_scenario.clockOffsetSeconds = m_now().secsTo(written);
+        m_scenario.clockOffsetSeconds = AsWallClock(m_now()).secsTo(written);
         return writeAck(r);
     }
     case START_MEAS:

@@ -5,6 +5,7 @@
 #include "device/DeviceReply.h"
 #include "device/Registers.h"
 #include "device/ReplyIntake.h"
+#include "util/DateTimeText.h"
 
 ConnectionReadout::ConnectionReadout(Session &session, THidDataModule1 &module, ReplyIntake &intake,
                                      IdentityPanel &panel, QObject *parent)
@@ -80,9 +81,12 @@ void ConnectionReadout::ClockCheck(const DeviceReply &reply) {
     m_panel.set(&IdentityPanel::Texts::LabelDevDateTime, QStringLiteral("Дата, время: ") + text);
     m_module.Orvex2HidDevice().DevDateTime = text;
 
-    // A clock that does not even hold a valid date is as wrong as one that runs off.
-    const QDateTime device(QDate(year, month, day), QTime(hour, minute, second));
-    m_clockDifferenceMs = device.isValid() ? std::optional<qint64>(m_now().msecsTo(device)) : std::nullopt;
+    // A clock that does not even hold a valid date is as wrong as one that runs off. Both clocks
+    // are compared as they read, with no time zone: a controller showing 02:30 on the night the
+    // PC's clock skips that hour is not an invalid one.
+    const QDateTime device = WallClock(QDate(year, month, day), QTime(hour, minute, second));
+    m_clockDifferenceMs =
+        device.isValid() ? std::optional<qint64>(AsWallClock(m_now()).msecsTo(device)) : std::nullopt;
     const bool off = !m_clockDifferenceMs || qAbs(*m_clockDifferenceMs) > ClockToleranceMs;
     if (off) {
         const QString warning = QStringLiteral("Время на устройстве не соответствует текущему времени!");

@@ -63,6 +63,8 @@ void MemoryDownload::ActionDownloadDataExecute() {
         return;
     }
     m_running = true;
+    // The records that come are this controller's: a file saved from them carries its identity.
+    m_session.data().setMemoryOrigin(RecordsOrigin{m_session.queries().deviceIdentity(), true});
     m_session.data().resetMemoryGrid();
     m_session.setActionEnabled(ActionId::ActionDownloadData, false);
     m_progress.showBar(m_cursor.lastRecord - m_cursor.firstRecord);

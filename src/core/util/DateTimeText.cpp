@@ -45,6 +45,17 @@ QString FormatDateTimePattern(const QString &pattern, const QDateTime &value, co
     return out;
 }
 
+QDateTime WallClock(const QDate &date, const QTime &time) {
+    // QDateTime would take an invalid time as midnight.
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime AsWallClock(const QDateTime &value) {
+    return WallClock(value.date(), value.time());
+}
+
 double DateTimeToDays(const QDateTime &value) {
     const qint64 days = DayZero.daysTo(value.date());
     const double fraction = double(value.time().msecsSinceStartOfDay()) / double(MsPerDay);
@@ -57,5 +68,5 @@ QDateTime DaysToDateTime(double days) {
     const qint64 ms = std::llround(std::fabs(days - whole) * double(MsPerDay));
     QDate date = DayZero.addDays(qint64(whole));
     QTime time = QTime::fromMSecsSinceStartOfDay(int(std::min(ms, MsPerDay - 1)));
-    return QDateTime(date, time);
+    return WallClock(date, time);
 }
