@@ -17,8 +17,10 @@ OperationsWiring::OperationsWiring(TFormMain &window, DeviceOperations &operatio
     bindActions();
     OperationProgress &progress = operations.progress();
     connect(&progress, &OperationProgress::changed, this, &OperationsWiring::showProgress);
+    // The texts are painted with the next frame: a synchronous repaint per record would flush the
+    // whole window each time.
     connect(&progress, &OperationProgress::repaintRequested, window.GroupBoxProgress,
-            qOverload<>(&QWidget::repaint));
+            qOverload<>(&QWidget::update));
     connect(&progress, &OperationProgress::pageRequested, this,
             [this](Session::DataPage page) { showPage(int(page)); });
 }

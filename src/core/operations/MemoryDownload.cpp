@@ -64,6 +64,7 @@ void MemoryDownload::ActionDownloadDataExecute() {
     }
     m_running = true;
     m_session.data().resetMemoryGrid();
+    m_session.data().memoryGrid().holdAppends(); // records reach the grid in batches
     m_session.setActionEnabled(ActionId::ActionDownloadData, false);
     m_progress.showBar(m_cursor.lastRecord - m_cursor.firstRecord);
     m_session.setActionEnabled(ActionId::ActionCancelDataLoading, true);
@@ -143,6 +144,7 @@ void MemoryDownload::nextRecord() {
 // saying how it ended and the chains grid rebuilt from what the store now holds.
 void MemoryDownload::finish(Outcome outcome) {
     m_running = false;
+    m_session.data().memoryGrid().releaseAppends();
     m_session.setActionEnabled(ActionId::ActionDownloadData, true);
     m_progress.hideBar();
     m_session.setActionEnabled(ActionId::ActionCancelDataLoading, false);
@@ -188,6 +190,7 @@ void MemoryDownload::abandon(PrgState newState) {
     if (!m_running || newState == PSLoadData)
         return;
     m_running = false;
+    m_session.data().memoryGrid().releaseAppends();
     closeStore();
     m_progress.hideBar();
     m_progress.setExecution(QStringLiteral("Принято записей %1").arg(m_received));
