@@ -5,8 +5,8 @@
 // same data, so the ratios hold on a busy machine: a plain SQLite insert of the same rows through
 // the C API in one transaction, and a bare read of the file with its CRC chain. Peak memory of each.
 //
-// N is 1 000 and 10 000; ORVEX2_BENCH_LARGE=1 adds 100 000 (a file of about 150 MB, several
-// minutes on two busy cores).
+// N is 1 000 and 10 000; ORVEX2_BENCH_LARGE=1 adds 100 000 (a file of about 150 MB, minutes on
+// two busy cores), and ORVEX2_BENCH_SIZES=1000,100000 chooses the sizes.
 #include "DataFileCommands.h"
 #include "DeviceWiring.h"
 #include "FormMain.h"
@@ -152,33 +152,96 @@ Figure readCrcFloor(const QString &file) {
     return {Bench::cpuSeconds() - start, 0};
 }
 
-// Runs orvex2-cli as the user would: its CPU time and peak memory from the kernel's accounts.
-Figure runCli(const QStringList &args) {
-    QList<QByteArray> bytes{QByteArray(ORVEX2_CLI)};
-    for (const QString &a : args)
-        bytes.append(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
+// Runs orvex2-cli as the user would, with its CPU time and peak memory from the kernel's accounts.
+// The runs start from a small process forked before the benchmark grows: a child forked later
+// would have this process's resident pages counted in its peak.
+class CliSpawner {
+public:
+    struct Result {
+        double cpu;
+        double peakMb;
+        int status;
+    };
+
+    CliSpawner() {
+        if (pipe(m_request) != 0 || pipe(m_reply) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(m_request[1]);
+            close(m_reply[0]);
+            serve();
+            _exit(0);
+        }
+        close(m_request[0]);
+        close(m_reply[1]);
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::printf("orvex2-cli %s ended with %d\n", qPrintable(args.join(u' ')), status);
-    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return {cpu, double(usage.ru_maxrss) / 1024.0};
-}
+    ~CliSpawner() {
+        close(m_request[1]);
+        close(m_reply[0]);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+
+    Figure run(const QStringList &args) {
+        QByteArray request;
+        for (const QString &a : args)
+            request += a.toLocal8Bit() + '\0';
+        const qint32 size = qint32(request.size());
+        Result result{0, 0, -1};
+        if (write(m_request[1], &size, sizeof size) != sizeof size ||
+            write(m_request[1], request.constData(), size_t(size)) != size ||
+            read(m_reply[0], &result, sizeof result) != sizeof result || result.status != 0)
+            std::printf("orvex2-cli %s ended with %d\n", qPrintable(args.join(u' ')), result.status);
+        return {result.cpu, result.peakMb};
+    }
+
+private:
+    static bool readAll(int fd, char *data, size_t size) {
+        while (size > 0) {
+            const ssize_t got = read(fd, data, size);
+            if (got <= 0)
+                return false;
+            data += got;
+            size -= size_t(got);
+        }
+        return true;
+    }
+
+    void serve() {
+        qint32 size = 0;
+        while (readAll(m_request[0], reinterpret_cast<char *>(&size), sizeof size)) {
+            std::vector<char> request(size_t(size) + 1, '\0');
+            if (!readAll(m_request[0], request.data(), size_t(size)))
+                return;
+            std::vector<char *> argv{const_cast<char *>(ORVEX2_CLI)};
+            for (qint32 i = 0; i < size; i += qint32(std::strlen(request.data() + i)) + 1)
+                argv.push_back(request.data() + i);
+            argv.push_back(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+            int status = 0;
+            rusage usage{};
+            wait4(pid, &status, 0, &usage);
+            const Result result{double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+                                double(usage.ru_maxrss) / 1024.0,
+                                WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+            if (write(m_reply[1], &result, sizeof result) != sizeof result)
+                return;
+        }
+    }
+
+    int m_request[2] = {-1, -1};
+    int m_reply[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
 
 void waitUntil(const std::function<bool()> &done, int timeoutMs) {
     QElapsedTimer t;
@@ -294,11 +357,18 @@ QByteArray name(const char *what, int n, const char *suffix = "") {
 } // namespace
 
 int main(int argc, char **argv) {
+    CliSpawner cli; // before anything large is in memory
     QApplication app(argc, argv);
     QTemporaryDir dir;
     QList<int> sizes{1000, 10000};
     if (qEnvironmentVariableIntValue("ORVEX2_BENCH_LARGE") == 1)
         sizes.append(100000);
+    // ORVEX2_BENCH_SIZES=1000,100000 runs those sizes only (the first should be 1000).
+    if (const QString only = qEnvironmentVariable("ORVEX2_BENCH_SIZES"); !only.isEmpty()) {
+        sizes.clear();
+        for (const QString &n : only.split(u','))
+            sizes.append(n.toInt());
+    }
 
     QMap<int, double> openPerRecord;
     for (int n : sizes) {
@@ -315,12 +385,12 @@ int main(int argc, char **argv) {
         const Figure crcFloor = readCrcFloor(file);
         report(name("floor_read_crc", n, "x100"), crcFloor.cpu, "s", ">=", 0);
         const Figure csv =
-            runCli({QStringLiteral("csv"), file, QStringLiteral("-o"), dir.filePath("out.csv")});
+            cli.run({QStringLiteral("csv"), file, QStringLiteral("-o"), dir.filePath("out.csv")});
         QFile::remove(dir.filePath("out.csv"));
         report(name("csv", n, "x100"), csv.cpu, "s", ">=", 0);
         report(name("csv_over_floor", n), csv.cpu / crcFloor.cpu, "ratio", "<=", 5);
         report(name("csv_peak", n, "x100"), csv.peakMb, "MB", "<=", 64);
-        const Figure verify = runCli({QStringLiteral("verify"), file});
+        const Figure verify = cli.run({QStringLiteral("verify"), file});
         report(name("verify", n, "x100"), verify.cpu, "s", ">=", 0);
         report(name("verify_over_floor", n), verify.cpu / crcFloor.cpu, "ratio", "<=", 3);
         report(name("verify_peak", n, "x100"), verify.peakMb, "MB", "<=", 64);
@@ -337,7 +407,7 @@ int main(int argc, char **argv) {
     report("download_shown_over_hidden", shown.cpu / hidden.cpu, "ratio", "<=", 1.3);
     report("download_shown_peak_300x100", shown.peakMb, "MB", "<=", 400);
 
-    const int chain = sizes.size() > 2 ? 100000 : 10000;
+    const int chain = sizes.last() >= 100000 ? 100000 : 10000;
     const QString chainFile = writeArchive(dir.filePath("chain.ox2"), chain, 166, true);
     report(name("one_chain_peak", chain, "x166"), openShown(chainFile, chain).peakMb, "MB", "<=", 400);
     QFile::remove(chainFile);

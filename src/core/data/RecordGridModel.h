@@ -63,7 +63,7 @@ public:
     // Long work (a download, a data file) holds appends: the records appended meanwhile reach the
     // views together, at most every AppendBatchMs and when the last hold is released, so a view
     // lays itself out and scrolls once per batch instead of once per record. Holds nest.
-    static constexpr int AppendBatchMs = 50;
+    static constexpr int AppendBatchMs = 100;
     void holdAppends();
     void releaseAppends();
     // Shows the records appended so far at once.
