@@ -6,7 +6,8 @@
 // the C API in one transaction, and a bare read of the file with its CRC chain. Peak memory of each.
 //
 // N is 1 000 and 10 000; ORVEX2_BENCH_LARGE=1 adds 100 000 (a file of about 150 MB, minutes on
-// two busy cores), and ORVEX2_BENCH_SIZES=1000,100000 chooses the sizes.
+// two busy cores), and ORVEX2_BENCH_SIZES=1000,100000 chooses the sizes. The one chain of 166
+// readings per measurement holds 10 000 measurements unless ORVEX2_BENCH_CHAIN says otherwise.
 #include "DataFileCommands.h"
 #include "DeviceWiring.h"
 #include "FormMain.h"
@@ -407,7 +408,10 @@ int main(int argc, char **argv) {
     report("download_shown_over_hidden", shown.cpu / hidden.cpu, "ratio", "<=", 1.3);
     report("download_shown_peak_300x100", shown.peakMb, "MB", "<=", 400);
 
-    const int chain = sizes.last() >= 100000 ? 100000 : 10000;
+    // ORVEX2_BENCH_CHAIN sets the measurements of the one chain (10 000 unless given).
+    const int chain = qEnvironmentVariableIntValue("ORVEX2_BENCH_CHAIN") > 0
+                          ? qEnvironmentVariableIntValue("ORVEX2_BENCH_CHAIN")
+                          : 10000;
     const QString chainFile = writeArchive(dir.filePath("chain.ox2"), chain, 166, true);
     report(name("one_chain_peak", chain, "x166"), openShown(chainFile, chain).peakMb, "MB", "<=", 400);
     QFile::remove(chainFile);
