@@ -102,7 +102,7 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
     if (result.outcome == Outcome::Cancelled) {
         // What was read stays, shown as a download stopped half-way leaves it; it was never
         // checked against its signature, so it counts as unsigned data.
-        m_window.JvLabelProgressStatus->setText(QStringLiteral("Чтение файла данных прервано"));
+        m_window.JvLabelProgressStatus->setText(QStringLiteral("Чтение файла прервано"));
         m_session.fileState().FileOpened = true;
         showFileIdentity(name, result);
         return;

@@ -177,7 +177,7 @@ void TestDataFileCommands::stoppingAReadingKeepsWhatWasRead() {
     QVERIFY(f.window->ProgressBarExec->isHidden());
     QVERIFY(!f.window->ActionCancelDataLoading->isEnabled());
     QVERIFY(!f.session->CancelRequested);
-    QCOMPARE(f.window->JvLabelProgressStatus->text(), QString("Чтение файла данных прервано"));
+    QCOMPARE(f.window->JvLabelProgressStatus->text(), QString("Чтение файла прервано"));
     QCOMPARE(f.window->StatusPanel1->text(),
              "Файл " + name + " (записей: 3). Чтение прервано. Подпись отсутствует!");
     QCOMPARE(f.session->chains().SelectedChain(), 0);
