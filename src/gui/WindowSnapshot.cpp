@@ -26,3 +26,15 @@ void SnapshotWhenIdle(QWidget *window, const QString &pngPath) {
         snapshotNow(window, pngPath);
     });
 }
+
+void SnapshotModalWhenShown(QWidget *window, const QString &pngPath) {
+    auto *watch = new QTimer(window);
+    watch->setInterval(100);
+    QObject::connect(watch, &QTimer::timeout, window, [window, pngPath, watch] {
+        if (!QApplication::activeModalWidget())
+            return;
+        watch->stop();
+        snapshotNow(window, pngPath);
+    });
+    watch->start();
+}

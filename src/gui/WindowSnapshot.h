@@ -12,3 +12,7 @@ void SnapshotAndQuit(QWidget *window, const QString &pngPath, int delayMs);
 // Called when the work to be pictured has ended, e.g. a data file named on the command line is
 // open.
 void SnapshotWhenIdle(QWidget *window, const QString &pngPath);
+
+// A message box that comes up meanwhile (the question about an unsigned file) is the picture
+// instead: it waits for an answer nobody gives, so the work would never end.
+void SnapshotModalWhenShown(QWidget *window, const QString &pngPath);

@@ -97,6 +97,8 @@ int main(int argc, char *argv[]) {
     const QString picture = parser.value(screenshot);
     if (!parser.positionalArguments().isEmpty()) {
         const QString file = QFileInfo(parser.positionalArguments().front()).absoluteFilePath();
+        if (!picture.isEmpty())
+            SnapshotModalWhenShown(&window, picture);
         QTimer::singleShot(0, &window, [&window, file, picture] {
             window.FileCommands->ActionDataFileOpenAccept(file);
             if (!picture.isEmpty())
