@@ -1,6 +1,7 @@
 // Writes and reads back a data file of 10 000 records of 100 readings with the store on, then
 // fills the memory grid with 100 000 records of 166 readings.
 #include "app/ScriptedPrompter.h"
+#include "common/BenchSupport.h"
 #include "data/DataFileReader.h"
 #include "data/DataFileWriter.h"
 #include "data/MeasurementData.h"
@@ -9,28 +10,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
 
-// Peak resident set size of the process in MB (VmHWM).
-double peakRssMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-// Starts a new peak: the grid's figure must not include the data file's.
-void resetPeakRss() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using Bench::peakRssMb;
+using Bench::resetPeakRss;
 
 TOrvex2DataRec makeRecord(quint32 n, int readings) {
     TOrvex2DataRec r;
@@ -48,8 +35,7 @@ TOrvex2DataRec makeRecord(quint32 n, int readings) {
 }
 
 void bench(const char *name, double value, const char *unit, const char *op, double limit) {
-    std::printf("BENCH %s %.3f %s target %s %g\n", name, value, unit, op, limit);
-    std::fflush(stdout);
+    Bench::report(name, value, unit, op, limit);
 }
 
 void dataFileRoundTrip(const QString &dir) {
@@ -129,6 +115,37 @@ void gridModel() {
         std::printf("grid check failed\n");
 }
 
+// The next start after a run that stored many records: the peak memory of re-creating the store
+// and what is left of its file, for a file holding the store alone (made anew) and one holding
+// another table too (the two tables dropped, the file vacuumed).
+void startupAfterLargeRun(const QString &dir, bool otherTable) {
+    const int records = qEnvironmentVariableIntValue("ORVEX2_BENCH_LARGE") == 1 ? 100000 : 10000;
+    const FormatSettings fs = FormatSettings::with(u',', u'.');
+    const QString path = dir + QStringLiteral("/startup.dat");
+    QFile::remove(path);
+    {
+        MeasurementStore store(path, fs);
+        store.CreateStore();
+        if (otherTable) {
+            SqliteDatabase db;
+            db.open(path);
+            db.exec(QStringLiteral("CREATE TABLE Other(x INTEGER); INSERT INTO Other VALUES (7);"));
+        }
+        StoreBatch batch(&store);
+        for (int n = 1; n <= records; ++n)
+            store.StoreRecord(makeRecord(quint32(n), 100));
+        batch.finish();
+    }
+    const double before = double(QFileInfo(path).size());
+    resetPeakRss();
+    MeasurementStore restarted(path, fs);
+    restarted.CreateStore();
+    const QByteArray suffix = QByteArray::number(records) + (otherTable ? "_beside_another_table" : "");
+    bench(("startup_after_" + suffix + "_peak_rss").constData(), peakRssMb(), "MB", "<=", 80);
+    bench(("store_file_after_startup_" + suffix + "_over_before").constData(),
+          double(QFileInfo(path).size()) / before, "ratio", "<=", 0.01);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -136,5 +153,7 @@ int main(int argc, char *argv[]) {
     QTemporaryDir dir;
     dataFileRoundTrip(dir.path());
     gridModel();
+    startupAfterLargeRun(dir.path(), false);
+    startupAfterLargeRun(dir.path(), true);
     return 0;
 }

@@ -44,14 +44,42 @@ bool outputAllowed(const QString &fileName, const CommandLine &line, QTextStream
     return false;
 }
 
+// The reader's message with plain line ends, for stderr.
+QString plainMessage(QString message) {
+    return message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+bool readable(const DataFileReadResult &result) {
+    using Outcome = DataFileReadResult::Outcome;
+    return result.outcome == Outcome::Opened || result.outcome == Outcome::NoData;
+}
+
+// Reads the file as the window does, handing each record to `each` and keeping none, so the
+// memory used does not grow with the file. The missing-signature question is answered Yes.
+DataFileReadResult readEachRecord(const QString &name,
+                                  const std::function<void(const TOrvex2DataRec &)> &each) {
+    const FormatSettings fs = FormatSettings::fromSystem();
+    EventLog log;
+    DiagnosticList memo;
+    ScriptedPrompter prompter;
+    DataFileState state;
+    bool cancel = false;
+    quint64 count = 0;
+    DataFileReadContext context{prompter, RecordLog{log, memo, fs}, state, cancel, count, each};
+    return ReadDataFile(name, context);
+}
+
+// A pass over the lines checks the chained signature; no record is rebuilt.
 int verify(const QStringList &args, QTextStream &out, QTextStream &err) {
     CommandLine line(VerifySynopsis, VerifySummary);
     if (const auto exit = line.parse(args, 1, out, err))
         return *exit;
-    const OpenedDataFile file(line.input());
-    if (!readOrComplain(file, err))
+    const DataFileReadResult result = VerifyDataFileSignature(line.input());
+    if (result.outcome != DataFileReadResult::Outcome::Opened) {
+        err << plainMessage(result.message) << '\n';
         return ExitUnusable;
-    const SignatureState state = file.result().signature;
+    }
+    const SignatureState state = result.signature;
     out << QStringLiteral("signature: ") << SignatureStateText(state) << '\n';
     return state == SignatureState::Valid ? ExitOk : ExitFailed;
 }
@@ -60,21 +88,23 @@ int info(const QStringList &args, QTextStream &out, QTextStream &err) {
     CommandLine line(InfoSynopsis, InfoSummary);
     if (const auto exit = line.parse(args, 1, out, err))
         return *exit;
-    const OpenedDataFile file(line.input());
-    if (!readOrComplain(file, err))
+    const DataFileReadResult result = readEachRecord(line.input(), [](const TOrvex2DataRec &) {});
+    if (!readable(result)) {
+        err << plainMessage(result.message) << '\n';
         return ExitUnusable;
-    const DataFileIdentity &id = file.result().identity;
+    }
+    const DataFileIdentity &id = result.identity;
     out << QStringLiteral("hardware_version: ") << id.DevHwVersion << '\n'
         << QStringLiteral("software_version: ") << id.major() << '.'
         << PadStr(QString::number(id.minor()), u'0', 2, true) << '\n'
         << QStringLiteral("serial_number: ") << PadStr(QString::number(id.DevSerialNum), u'0', 5, true)
         << '\n'
-        << QStringLiteral("records: ") << file.result().recordsAdded << '\n'
-        << QStringLiteral("dropped_blocks: ") << file.droppedBlocks() << '\n'
-        << QStringLiteral("signature: ") << SignatureStateText(file.result().signature) << '\n';
+        << QStringLiteral("records: ") << result.recordsAdded << '\n'
+        << QStringLiteral("dropped_blocks: ") << result.droppedBlocks << '\n'
+        << QStringLiteral("signature: ") << SignatureStateText(result.signature) << '\n';
     // Blocks the reader had to leave out mean the records listed are not all the file holds.
-    if (file.droppedBlocks() > 0) {
-        err << QStringLiteral("Блоков пропущено как нечитаемые: %1.").arg(file.droppedBlocks()) << '\n';
+    if (result.droppedBlocks > 0) {
+        err << QStringLiteral("Блоков пропущено как нечитаемые: %1.").arg(result.droppedBlocks) << '\n';
         return ExitFailed;
     }
     return ExitOk;
@@ -134,46 +164,56 @@ QString positionKind(quint8 tkType) {
     return RecordText::IsDistanceType(tkType) ? QStringLiteral("distance_m") : QStringLiteral("none");
 }
 
-// One row per reading shown, numbers with a point.
-QString csvText(const QList<TOrvex2DataRec> &records) {
-    const FormatSettings point = FormatSettings::with(u'.', u'.');
-    QString text = QStringLiteral("record,time,type,label,chain,position_kind,position,temperature\n");
-    for (const TOrvex2DataRec &r : records) {
-        const QStringList common{QString::number(r.MeasNum),
-                                 r.MeasTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
-                                 r.isLogger() ? QStringLiteral("logger") : QStringLiteral("chain"),
-                                 csvField(r.LTkLabel),
-                                 QString::number(r.TkNum),
-                                 positionKind(r.TkType)};
-        for (int i = 0; i < r.shownReadings(); ++i) {
-            const TSensorReading &s = r.SensorData[i];
-            text += common.join(u',') + u',' + RecordText::Position(s.SensorDistance, r.TkType, point) +
-                    u',' + FormatFixed(s.SensorVal, 2, point) + u'\n';
-        }
+const QString CsvHeader = QStringLiteral("record,time,type,label,chain,position_kind,position,temperature\n");
+
+// The rows of one record, one per reading shown, numbers with a point.
+void writeCsvRows(QTextStream &out, const TOrvex2DataRec &r) {
+    static const FormatSettings point = FormatSettings::with(u'.', u'.');
+    const QString common =
+        QString::number(r.MeasNum) + u',' + r.MeasTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+        u',' + (r.isLogger() ? QStringLiteral("logger") : QStringLiteral("chain")) + u',' +
+        csvField(r.LTkLabel) + u',' + QString::number(r.TkNum) + u',' + positionKind(r.TkType) + u',';
+    for (int i = 0; i < r.shownReadings(); ++i) {
+        const TSensorReading &s = r.SensorData[i];
+        out << common << RecordText::Position(s.SensorDistance, r.TkType, point) << u','
+            << FormatFixed(s.SensorVal, 2, point) << u'\n';
     }
-    return text;
 }
 
+// Streams the rows as the records are read: to standard output, or to the file, which replaces
+// the one there only once the whole data file was read.
 int csv(const QStringList &args, QTextStream &out, QTextStream &err) {
     CommandLine line(CsvSynopsis, CsvSummary);
     line.addOutputOption();
     line.addForceOption();
     if (const auto exit = line.parse(args, 1, out, err))
         return *exit;
-    if (!line.output().isEmpty() && !outputAllowed(line.output(), line, err))
+    const QString output = line.output();
+    if (!output.isEmpty() && !outputAllowed(output, line, err))
         return ExitFailed;
-    const OpenedDataFile file(line.input());
-    if (!readOrComplain(file, err))
-        return ExitUnusable;
-    const QString text = csvText(file.data().MemoryRecords());
-    if (line.output().isEmpty()) {
-        out << text;
-        return ExitOk;
+    QSaveFile target(output);
+    QTextStream toFile(&target);
+    QTextStream &rows = output.isEmpty() ? out : toFile;
+    if (!output.isEmpty() && !target.open(QIODevice::WriteOnly)) {
+        err << QStringLiteral("Не удалось создать файл ") << output << ": " << target.errorString() << '\n';
+        return ExitFailed;
     }
-    QSaveFile target(line.output());
-    const QByteArray bytes = text.toUtf8();
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
-        err << QStringLiteral("Не удалось создать файл ") << line.output() << ": " << target.errorString() << '\n';
+    bool headerWritten = false;
+    const DataFileReadResult result = readEachRecord(line.input(), [&](const TOrvex2DataRec &r) {
+        if (!headerWritten)
+            rows << CsvHeader;
+        headerWritten = true;
+        writeCsvRows(rows, r);
+    });
+    if (!readable(result)) {
+        err << plainMessage(result.message) << '\n';
+        return ExitUnusable;
+    }
+    if (!headerWritten)
+        rows << CsvHeader;
+    rows.flush();
+    if (!output.isEmpty() && (toFile.status() != QTextStream::Ok || !target.commit())) {
+        err << QStringLiteral("Не удалось создать файл ") << output << ": " << target.errorString() << '\n';
         return ExitFailed;
     }
     return ExitOk;

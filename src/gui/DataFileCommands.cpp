@@ -5,6 +5,7 @@
 #include "data/DataFileFormat.h"
 #include "data/DataFileReader.h"
 #include "data/MeasurementStore.h"
+#include "data/RecordGridModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPalette>
+#include <QProgressBar>
 #include <QTableView>
 
 namespace {
@@ -47,6 +49,12 @@ DataFileCommands::DataFileCommands(TFormMain &window, Session &session)
     : QObject(&window), m_window(window), m_session(session) {
     connect(window.ActionDataFileOpen, &QAction::triggered, this, &DataFileCommands::ActionDataFileOpenExecute);
     connect(window.ActionSaveDataToFile, &QAction::triggered, this, &DataFileCommands::ActionSaveDataToFileExecute);
+    // The stop command of a download stops a reading too; the reader looks at the flag before
+    // every block.
+    connect(window.ActionCancelDataLoading, &QAction::triggered, this, [this] {
+        if (m_session.fileState().FileReadInProgress)
+            m_session.CancelRequested = true;
+    });
 }
 
 QString DataFileCommands::FileFilter() { return QStringLiteral("Файлы данных (*.ox2 *.OX2)"); }
@@ -94,12 +102,15 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
     context.resetDataPanels = [this] {
         m_session.ResetDataPanels();
         m_window.JvLabelProgressStatus->setText(QStringLiteral("Чтение файла данных..."));
-        m_window.repaint();
+        beginReadProgress();
     };
     context.recordsOrigin = [this](const RecordsOrigin &origin) { m_session.data().setMemoryOrigin(origin); };
     context.processEvents = [] { QCoreApplication::processEvents(); };
-    context.blockProcessed = [this](int blocks) { showReadProgress(blocks); };
+    context.progress = [this](const DataFileReadProgress &progress) { showReadProgress(progress); };
 
+    const bool cancelEnabledBefore = m_session.isActionEnabled(ActionId::ActionCancelDataLoading);
+    RecordGridModel &grid = m_session.data().memoryGrid();
+    grid.holdAppends(); // the records reach the grid in batches
     DataFileReadResult result;
     {
         BusyCursor busy;
@@ -109,16 +120,45 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
         context.commitRecords = [&batch] { return batch.finish(); };
         result = ReadDataFile(name, context);
     }
-    if (result.outcome != DataFileReadResult::Outcome::Cancelled)
-        m_window.JvLabelProgressStatus->clear();
-    if (result.outcome != DataFileReadResult::Outcome::Opened)
+    grid.releaseAppends();
+    endReadProgress(cancelEnabledBefore);
+    using Outcome = DataFileReadResult::Outcome;
+    if (result.outcome == Outcome::Cancelled) {
+        // What was read stays, shown as a download stopped half-way leaves it; it was never
+        // checked against its signature, so it counts as unsigned data.
+        m_window.JvLabelProgressStatus->setText(QStringLiteral("Чтение файла прервано"));
+        m_session.fileState().FileOpened = true;
+        showFileIdentity(name, result);
+        return;
+    }
+    m_window.JvLabelProgressStatus->clear();
+    if (result.outcome != Outcome::Opened)
         return;
     showFileIdentity(name, result);
 }
 
-void DataFileCommands::showReadProgress(int processedBlocks) {
-    m_window.LabelExecution->setText(QStringLiteral("Обработано записей: ") + QString::number(processedBlocks));
-    m_window.LabelExecution->repaint();
+// Once the header is good and the data panels are reset: the bar over the file's size, and the
+// stop command.
+void DataFileCommands::beginReadProgress() {
+    m_window.ProgressBarExec->setRange(0, 0);
+    m_window.ProgressBarExec->setValue(0);
+    m_window.ProgressBarExec->setVisible(true);
+    m_session.setActionEnabled(ActionId::ActionCancelDataLoading, true);
+}
+
+// The bar counts kilobytes, which keeps a file of any size within its range.
+void DataFileCommands::showReadProgress(const DataFileReadProgress &progress) {
+    constexpr qint64 Unit = 1024;
+    m_window.ProgressBarExec->setRange(0, int((progress.totalBytes + Unit - 1) / Unit));
+    m_window.ProgressBarExec->setValue(int(progress.bytesRead / Unit));
+    m_window.LabelExecution->setText(QStringLiteral("Обработано записей: ") +
+                                     QString::number(progress.processedBlocks));
+}
+
+void DataFileCommands::endReadProgress(bool cancelEnabledBefore) {
+    m_window.ProgressBarExec->setVisible(false);
+    m_window.ProgressBarExec->setValue(0);
+    m_session.setActionEnabled(ActionId::ActionCancelDataLoading, cancelEnabledBefore);
 }
 
 void DataFileCommands::showFileIdentity(const QString &name, const DataFileReadResult &result) {
@@ -144,6 +184,8 @@ void DataFileCommands::showFileIdentity(const QString &name, const DataFileReadR
     m_window.ShowDataFileInTitle(name);
     QString status = QStringLiteral("Файл ") + name + QStringLiteral(" (записей: ") + QString::number(result.processedBlocks) +
                      QStringLiteral(")");
+    if (result.outcome == DataFileReadResult::Outcome::Cancelled)
+        status += QStringLiteral(". Чтение прервано");
     if (!signed_)
         status += QStringLiteral(". Подпись отсутствует!");
     m_session.setStatusText(1, status);

@@ -4,12 +4,14 @@
 #include <QString>
 
 class Session;
+struct DataFileReadProgress;
 struct DataFileReadResult;
 class TFormMain;
 
 // "Открыть файл данных" and "Сохранить данные из памяти ОРВЕКС2": the file dialogs, and what a
-// reading shows in the main window (progress texts, the identity panel, the pink memory grid of
-// an unsigned file, the status panel).
+// reading shows in the main window (the progress bar over the file's size and the count of blocks,
+// the identity panel, the pink memory grid of an unsigned file, the status panel). A reading can
+// be stopped like a download, with "Прервать" or Esc; what was read so far stays.
 class DataFileCommands : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +30,9 @@ public:
     QString SaveDialogProposal() const;
 
 private:
-    void showReadProgress(int processedBlocks);
+    void beginReadProgress();
+    void showReadProgress(const DataFileReadProgress &progress);
+    void endReadProgress(bool cancelEnabledBefore);
     void showFileIdentity(const QString &name, const DataFileReadResult &result);
 
     TFormMain &m_window;

@@ -112,10 +112,11 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     Grids = new GridInteraction(this, CheckBoxAutoscroll);
     for (QTableView *grid : {StringGridRawData, StringGridMeasData, StringGridCurrentData})
         Grids->addCopyGrid(grid);
-    connect(&m_session.data(), &MeasurementData::memoryRecordAdded, this,
-            [this](int rows) { Grids->HandleAutoscroll(StringGridRawData, rows); });
-    connect(&m_session.data(), &MeasurementData::currentRecordAdded, this,
-            [this](int rows) { Grids->HandleAutoscroll(StringGridCurrentData, rows); });
+    // Scrolls when rows reach the view: once per batch while a long operation holds appends.
+    for (auto [grid, model] : {std::pair{StringGridRawData, &m_session.data().memoryGrid()},
+                               std::pair{StringGridCurrentData, &m_session.data().currentGrid()}})
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this, grid, model] { Grids->HandleAutoscroll(grid, model->rowCount()); });
     FormHelp = new HelpViewer(this);
     connect(ActionHelpContents, &QAction::triggered, this, &TFormMain::ActionHelpContentsExecute);
     auto *contextHelp = new QAction(this);

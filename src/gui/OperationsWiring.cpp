@@ -16,9 +16,13 @@ OperationsWiring::OperationsWiring(TFormMain &window, DeviceOperations &operatio
                                    window.ActionReadMarkers, window.ActionWriteMarkers, &window);
     bindActions();
     OperationProgress &progress = operations.progress();
-    connect(&progress, &OperationProgress::changed, this, &OperationsWiring::showProgress);
-    connect(&progress, &OperationProgress::repaintRequested, window.GroupBoxProgress,
-            qOverload<>(&QWidget::repaint));
+    m_lateStep.setSingleShot(true);
+    m_lateStep.setInterval(StepIntervalMs);
+    connect(&m_lateStep, &QTimer::timeout, this, &OperationsWiring::showProgress);
+    connect(&progress, &OperationProgress::changed, this, &OperationsWiring::progressChanged);
+    // OperationProgress::repaintRequested needs nothing here: the box's controls repaint what
+    // changed with the next frame, paced by progressChanged. Repainting the whole box for every
+    // record, let alone synchronously, cost more than the download itself.
     connect(&progress, &OperationProgress::pageRequested, this,
             [this](Session::DataPage page) { showPage(int(page)); });
 }
@@ -50,7 +54,23 @@ void OperationsWiring::ActionShowMarkersExecute() {
     FormMarkers->activateWindow();
 }
 
+void OperationsWiring::progressChanged() {
+    const OperationProgress &p = m_ops.progress();
+    const bool stepping = p.bar().visible &&
+                          m_window.ProgressBarExec->isVisibleTo(m_window.GroupBoxProgress) &&
+                          p.JvLabelProgressStatus() == m_window.JvLabelProgressStatus->text();
+    if (!stepping) {
+        m_stepPacer.restart();
+        showProgress();
+    } else if (m_stepPacer.due()) {
+        showProgress();
+    } else if (!m_lateStep.isActive()) {
+        m_lateStep.start();
+    }
+}
+
 void OperationsWiring::showProgress() {
+    m_lateStep.stop();
     const OperationProgress &p = m_ops.progress();
     QProgressBar *bar = m_window.ProgressBarExec;
     bar->setRange(p.bar().minimum, p.bar().maximum);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "util/ProgressPacer.h"
+
 #include <QObject>
+#include <QTimer>
 
 class TFormMain;
 class TFormMarkers;
@@ -22,9 +25,15 @@ public:
 
 private:
     void bindActions();
+    void progressChanged();
     void showProgress();
     void showPage(int page);
 
     TFormMain &m_window;
     DeviceOperations &m_ops;
+    // While a bar runs, its steps reach the box at most every 100 ms (a download steps for every
+    // record); a start, an end or a new status line shows at once.
+    static constexpr int StepIntervalMs = 100;
+    ProgressPacer m_stepPacer{StepIntervalMs};
+    QTimer m_lateStep;
 };

@@ -104,11 +104,19 @@ int main(int argc, char *argv[]) {
         window.PageControlData->setCurrentIndex(parser.value(page).toInt());
     // A data file named on the command line (a file manager's "open with") opens as with
     // "Открыть файл данных", once the window is up.
+    // A picture asked for with a file is taken once the file is open and the window idle.
+    const QString picture = parser.value(screenshot);
     if (!parser.positionalArguments().isEmpty()) {
         const QString file = QFileInfo(parser.positionalArguments().front()).absoluteFilePath();
-        QTimer::singleShot(0, &window, [&window, file] { window.FileCommands->ActionDataFileOpenAccept(file); });
+        if (!picture.isEmpty())
+            SnapshotModalWhenShown(&window, picture);
+        QTimer::singleShot(0, &window, [&window, file, picture] {
+            window.FileCommands->ActionDataFileOpenAccept(file);
+            if (!picture.isEmpty())
+                SnapshotWhenIdle(&window, picture);
+        });
+    } else if (!picture.isEmpty()) {
+        SnapshotAndQuit(&window, picture, 1500);
     }
-    if (parser.isSet(screenshot))
-        SnapshotAndQuit(&window, parser.value(screenshot), 1500);
     return app.exec();
 }

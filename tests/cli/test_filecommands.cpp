@@ -79,6 +79,7 @@ void TestFileCommands::initTestCase() {
     alter("signed.ox2", "changed.ox2", [](QByteArray b) { return b.replace("15.03.2024", "16.03.2024"); });
     alter("signed.ox2", "unsigned.ox2", [](QByteArray b) { return b.left(b.lastIndexOf("\r\n \r\n") + 2); });
     alter("signed.ox2", "broken.ox2", [](QByteArray b) { return b.mid(1); });
+    alter("signed.ox2", "holed.ox2", [](QByteArray b) { return b.replace("\r\nN1", "\r\n\r\nN1"); });
 }
 
 void TestFileCommands::verify_data() {
@@ -95,6 +96,9 @@ void TestFileCommands::verify_data() {
     QTest::newRow("no data file") << QStringList{"verify", path("broken.ox2")} << 2 << ""
                                   << "Файл " + path("broken.ox2") +
                                          "\nне является файлом данных или поврежден\n";
+    QTest::newRow("empty line where a block begins")
+        << QStringList{"verify", path("holed.ox2")} << 2 << ""
+        << "Файл " + path("holed.ox2") + "\nне является файлом данных или поврежден\n";
     QTest::newRow("no file") << QStringList{"verify", path("none.ox2")} << 2 << ""
                              << "Ошибка при доступе к файлу " + path("none.ox2") +
                                     "\nВозможно файл не существует\n";
@@ -306,6 +310,18 @@ void TestFileCommands::csv() {
     QFile f(path("out.csv"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), expected);
+    f.close();
+
+    // Rows are written as records are read; a file that turns out unreadable leaves the output
+    // file as it was, and standard output without a row.
+    const Run broken = run({"csv", path("broken.ox2"), "-o", path("out.csv"), "--force"});
+    QCOMPARE(broken.code, 2);
+    QVERIFY(broken.err.contains("не является файлом данных или поврежден"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), expected);
+    QCOMPARE(run({"csv", path("broken.ox2")}).out, QString());
+    QCOMPARE(run({"csv", path("empty.ox2")}).out,
+             QStringLiteral("record,time,type,label,chain,position_kind,position,temperature\n"));
 }
 
 QTEST_GUILESS_MAIN(TestFileCommands)

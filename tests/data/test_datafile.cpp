@@ -4,6 +4,8 @@
 #include "data/TextCrc16.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -103,6 +105,7 @@ private slots:
     void failedCommitIsAFailedOpen();
     void openingLeftToTheImplementer();
     void cancelDisconnectAndStoreFailure();
+    void progressIsPacedOverTheFile();
     void saving();
 };
 
@@ -626,6 +629,37 @@ void TestDataFile::openingLeftToTheImplementer() {
     QCOMPARE(h.records[0].shownReadings(), 2);
     QCOMPARE(h.records[1].LTkLabel, QStringLiteral("ОЧЕНЬ ДЛИННАЯ КОСА"));
     QCOMPARE(h.records[1].TkNum, quint16(102));
+}
+
+// The window is told how far the reading is and lets events run before the first block and then
+// at most every 50 ms, never per block; the last report is the whole file.
+void TestDataFile::progressIsPacedOverTheFile() {
+    ReadHarness h;
+    QList<TOrvex2DataRec> records;
+    for (quint32 n = 1; n <= 400; ++n)
+        records.append(record(n, 0, 4));
+    writeLines(h.path(), fileLines(records, Comma));
+    QList<DataFileReadProgress> reports;
+    int eventRounds = 0;
+    h.context.progress = [&](const DataFileReadProgress &p) { reports.append(p); };
+    h.context.processEvents = [&] { ++eventRounds; };
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(h.read().outcome, Outcome::Opened);
+    const qint64 elapsedMs = timer.elapsed();
+
+    const qint64 size = QFileInfo(h.path()).size();
+    QVERIFY(eventRounds >= 1);
+    QVERIFY2(eventRounds <= elapsedMs / 50 + 1,
+             qPrintable(QStringLiteral("%1 event rounds in %2 ms").arg(eventRounds).arg(elapsedMs)));
+    QCOMPARE(reports.size(), eventRounds + 1);
+    QCOMPARE(reports.front().processedBlocks, 0);
+    QCOMPARE(reports.back().processedBlocks, 400);
+    QCOMPARE(reports.back().bytesRead, size);
+    for (const DataFileReadProgress &p : reports) {
+        QCOMPARE(p.totalBytes, size);
+        QVERIFY(p.bytesRead > 0 && p.bytesRead <= size);
+    }
 }
 
 void TestDataFile::cancelDisconnectAndStoreFailure() {

@@ -33,6 +33,7 @@ private slots:
     void columnsGrowAndNeverShrink();
     void sensorCountAboveReadings();
     void resetsAndNumbering();
+    void heldAppendsReachViewsInBatches();
     void addingStoresMemoryRecordsOnly();
 };
 
@@ -165,6 +166,52 @@ void TestGrid::resetsAndNumbering() {
     QCOMPARE(data->memoryGrid().rowCount(), 2);
     QCOMPARE(data->currentGrid().rowCount(), 2);
     QCOMPARE(data->memoryGrid().cellText(0, 1), QString());
+}
+
+// While long work holds appends, views hear of the new rows and columns once per batch: when the
+// hold ends, or on the batch timer while it lasts. The cells are those of records added one by one.
+void TestGrid::heldAppendsReachViewsInBatches() {
+    auto data = makeData();
+    RecordGridModel &m = data->memoryGrid();
+    QSignalSpy rows(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy columns(&m, &QAbstractItemModel::columnsInserted);
+    m.holdAppends();
+    m.holdAppends(); // holds nest
+    data->AddMemoryRecord(Fixtures::record(7, 0, 2));
+    data->AddMemoryRecord(Fixtures::record(8, 1, 5));
+    data->AddMemoryRecord(Fixtures::record(9, 0, 3));
+    QCOMPARE(m.gridRecords(), 3);
+    QCOMPARE(m.rowCount(), 2);
+    QCOMPARE(m.columnCount(), 4);
+    m.releaseAppends();
+    QCOMPARE(rows.size(), 0);
+    m.releaseAppends();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][1].toInt(), 1);
+    QCOMPARE(rows[0][2].toInt(), 8);
+    QCOMPARE(columns.size(), 1);
+    QCOMPARE(m.rowCount(), 10);
+    QCOMPARE(m.columnCount(), 9);
+    QCOMPARE(row(m, 4), (QStringList{"8", "15/03/2024", "коса:\"КОСА-8    \"; №108", "L, м", "0,10", "0,20",
+                                     "0,30", "0,40", "0,50"}));
+    QCOMPARE(row(m, 7).mid(0, 7),
+             (QStringList{"9", "15/03/2024", "коса:\"КОСА-9    \"; №---", "№ дат.", "1", "2", "3"}));
+
+    // A hold that lasts shows its records on the batch timer.
+    m.holdAppends();
+    data->AddMemoryRecord(Fixtures::record(10, 0, 1));
+    QCOMPARE(m.rowCount(), 10);
+    QTRY_COMPARE(m.rowCount(), 13);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1][1].toInt(), 10);
+    QCOMPARE(rows[1][2].toInt(), 12);
+    // A reset inside the hold starts the grid again.
+    data->resetMemoryGrid();
+    data->AddMemoryRecord(Fixtures::record(11, 0, 1));
+    QCOMPARE(m.rowCount(), 2);
+    m.releaseAppends();
+    QCOMPARE(m.rowCount(), 4);
+    QCOMPARE(m.cellText(0, 1), QStringLiteral("11"));
 }
 
 void TestGrid::addingStoresMemoryRecordsOnly() {

@@ -1,6 +1,7 @@
 #include "RecordFixtures.h"
 #include "data/MeasurementStore.h"
 
+#include <QFileInfo>
 #include <QtTest>
 
 class TestStore : public QObject {
@@ -36,6 +37,10 @@ private slots:
     void chainsByNumber();
     void nestedTransactions();
     void failedRecordLeavesNothingAndNoOpenTransaction();
+    void batchStoresReadingsInOrder();
+    void failedRecordInABatchLeavesNothing();
+    void recreationShrinksTheFile_data();
+    void recreationShrinksTheFile();
 };
 
 void TestStore::init() {
@@ -108,6 +113,18 @@ void TestStore::valueTexts() {
     QCOMPARE(readings[0].SensorVal, text.toDouble());
     QCOMPARE(query(QStringLiteral("SELECT typeof(SensorVal) FROM RawMeasData")),
              (QList<QStringList>{{"real"}}));
+
+    // The same value among others, stored with a multi-row insert inside a batch.
+    TOrvex2DataRec many = Fixtures::record(2, 0, 3);
+    for (TSensorReading &reading : many.SensorData)
+        reading.SensorVal = value;
+    StoreBatch batch(m_store.get());
+    m_store->StoreRecord(many);
+    QCOMPARE(batch.finish(), QString());
+    const QList<StoredReading> stored = m_store->readingsOf(2);
+    QCOMPARE(stored.size(), 3);
+    for (const StoredReading &reading : stored)
+        QCOMPARE(reading.SensorVal, text.toDouble());
 }
 
 void TestStore::recordColumns_data() {
@@ -226,6 +243,78 @@ void TestStore::failedRecordLeavesNothingAndNoOpenTransaction() {
     m_store->CreateStore();
     m_store->StoreRecord(Fixtures::record(3, 0, 1));
     QCOMPARE(query(QStringLiteral("SELECT Id, MeasNum FROM RawMeasures")), (QList<QStringList>{{"1", "3"}}));
+}
+
+// A batch inserts each record's readings with one statement: all of them, in array order.
+void TestStore::batchStoresReadingsInOrder() {
+    TOrvex2DataRec full = Fixtures::record(5, 0, 255);
+    for (int i = 0; i < 255; ++i)
+        full.SensorData[i] = TSensorReading{qint16(30000 - 100 * i), float(i) / 4};
+    StoreBatch batch(m_store.get());
+    m_store->StoreRecord(Fixtures::record(4, 0, 0));
+    m_store->StoreRecord(full);
+    QCOMPARE(m_store->transactionLevel(), 1);
+    QCOMPARE(batch.finish(), QString());
+    const QList<QStringList> rows =
+        query(QStringLiteral("SELECT MeasId, SensorDistance, SensorVal FROM RawMeasData ORDER BY rowid"));
+    QCOMPARE(rows.size(), 255);
+    for (int i = 0; i < 255; ++i) {
+        QCOMPARE(rows[i].mid(0, 2), (QStringList{"2", QString::number(30000 - 100 * i)}));
+        QCOMPARE(rows[i][2].toDouble(), i / 4.0);
+    }
+}
+
+// A record refused half-way through its readings inside a batch takes its rows back with it: the
+// next record gets its Id and the batch commits only whole records.
+void TestStore::failedRecordInABatchLeavesNothing() {
+    {
+        SqliteDatabase other;
+        other.open(m_path);
+        other.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RawMeasData WHEN NEW.SensorDistance = "
+                           "300 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    }
+    StoreBatch batch(m_store.get());
+    m_store->StoreRecord(Fixtures::record(1, 0, 2));
+    QVERIFY_THROWS_EXCEPTION(SqliteError, m_store->StoreRecord(Fixtures::record(2, 0, 4)));
+    m_store->StoreRecord(Fixtures::record(3, 0, 2));
+    QCOMPARE(batch.finish(), QString());
+    QCOMPARE(query(QStringLiteral("SELECT Id, MeasNum FROM RawMeasures ORDER BY Id")),
+             (QList<QStringList>{{"1", "1"}, {"2", "3"}}));
+    QCOMPARE(query(QStringLiteral("SELECT MeasId, COUNT(*) FROM RawMeasData GROUP BY MeasId")),
+             (QList<QStringList>{{"1", "2"}, {"2", "2"}}));
+}
+
+void TestStore::recreationShrinksTheFile_data() {
+    QTest::addColumn<bool>("otherTable");
+    QTest::newRow("store alone") << false;
+    QTest::newRow("with a table of another program") << true;
+}
+
+// The next start gives back the space the run before took, whether the file is made anew or the
+// two tables are dropped beside another table, which stays.
+void TestStore::recreationShrinksTheFile() {
+    QFETCH(bool, otherTable);
+    if (otherTable) {
+        SqliteDatabase db;
+        db.open(m_path);
+        db.exec(QStringLiteral("CREATE TABLE Other(x INTEGER); INSERT INTO Other VALUES (7);"));
+    }
+    {
+        StoreBatch batch(m_store.get());
+        for (quint32 n = 1; n <= 500; ++n)
+            m_store->StoreRecord(Fixtures::record(n, 0, 100));
+        QCOMPARE(batch.finish(), QString());
+    }
+    m_store->closeConnection();
+    const qint64 full = QFileInfo(m_path).size();
+    QVERIFY(full > 1000000);
+    MeasurementStore restarted(m_path, FormatSettings::with(u',', u'.'));
+    restarted.CreateStore();
+    QVERIFY2(QFileInfo(m_path).size() < 64 * 1024, qPrintable(QString::number(QFileInfo(m_path).size())));
+    QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM RawMeasData")), (QList<QStringList>{{"0"}}));
+    if (otherTable)
+        QCOMPARE(query(QStringLiteral("SELECT x FROM Other")), (QList<QStringList>{{"7"}}));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -5,13 +5,16 @@
 #include "app/Session.h"
 #include "common/WindowFixture.h"
 #include "data/DataFileWriter.h"
+#include "data/MeasurementData.h"
 #include "data/MeasurementStore.h"
 #include "data/SqliteDatabase.h"
 #include "util/Cp1251Codec.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +36,18 @@ TOrvex2DataRec chainRecord(quint32 measNum) {
 }
 
 struct Fixture : WindowFixture {
+    // A signed data file of the given number of records.
+    QString writeRecords(int count) {
+        const QString name = dir.filePath("long.ox2");
+        QList<TOrvex2DataRec> records;
+        for (int n = 1; n <= count; ++n)
+            records.append(chainRecord(quint32(n)));
+        ScriptedPrompter quiet;
+        return SaveDataFile(name, records, DataFileIdentity{3, 0x0105, 42}, session->formatSettings(), quiet)
+                   ? name
+                   : QString();
+    }
+
     // A data file of two records written by the program's own writer; unsigned drops the
     // signature line.
     QString writeFile(bool signedFile) {
@@ -83,6 +98,8 @@ private slots:
     void openUnsignedFileMarksGridAndRefusesSave();
     void refusedUnsignedFileLeavesNothing();
     void closeDuringReadingAsksToStop();
+    void stoppingAReadingKeepsWhatWasRead_data();
+    void stoppingAReadingKeepsWhatWasRead();
     void graphWindowComesBackToTheFront();
     void storeHoldsTheFileWithNoTransactionLeft();
     void damagedSignedFileIsNotSavedSigned();
@@ -157,6 +174,52 @@ void TestDataFileCommands::closeDuringReadingAsksToStop() {
     f.window->show();
     QVERIFY(f.window->close());
     QVERIFY(f.session->CancelRequested);
+}
+
+void TestDataFileCommands::stoppingAReadingKeepsWhatWasRead_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Прервать") << false;
+    QTest::newRow("Esc") << true;
+}
+
+// While a file is read the bar runs over its size and the stop command is on; stopping keeps the
+// records read so far, lists their chains and, their signature never checked, refuses to save them.
+void TestDataFileCommands::stoppingAReadingKeepsWhatWasRead() {
+    QFETCH(bool, escape);
+    Fixture f;
+    const QString name = f.writeRecords(40);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    bool barShown = false;
+    int barMaximum = 0;
+    connect(&f.session->data(), &MeasurementData::memoryRecordAdded, this, [&] {
+        if (f.session->data().MemoryRecords().size() != 3)
+            return;
+        barShown = f.window->ProgressBarExec->isVisible();
+        barMaximum = f.window->ProgressBarExec->maximum();
+        if (escape)
+            QTest::keyClick(f.window.get(), Qt::Key_Escape);
+        else
+            f.window->ActionCancelDataLoading->trigger();
+    });
+    f.window->FileCommands->ActionDataFileOpenAccept(name);
+
+    QVERIFY(barShown);
+    QCOMPARE(barMaximum, int((QFileInfo(name).size() + 1023) / 1024));
+    QCOMPARE(f.session->data().MemoryRecords().size(), 3);
+    QVERIFY(f.prompter.shown().isEmpty());
+    QVERIFY(f.window->ProgressBarExec->isHidden());
+    QVERIFY(!f.window->ActionCancelDataLoading->isEnabled());
+    QVERIFY(!f.session->CancelRequested);
+    QCOMPARE(f.window->JvLabelProgressStatus->text(), QString("Чтение файла прервано"));
+    QCOMPARE(f.window->StatusPanel1->text(),
+             "Файл " + name + " (записей: 3). Чтение прервано. Подпись отсутствует!");
+    QCOMPARE(f.session->chains().SelectedChain(), 0);
+    QCOMPARE(f.session->prgState(), PSOpenFile);
+
+    f.window->FileCommands->ActionSaveDataToFileAccept(f.dir.filePath("partial.ox2"));
+    QVERIFY(!QFile::exists(f.dir.filePath("partial.ox2")));
+    QCOMPARE(f.prompter.lastText(), QString("Данные не имеют юридической силы.\nСохранение запрещено"));
 }
 
 QTEST_MAIN(TestDataFileCommands)

@@ -7,6 +7,7 @@
 #include "util/Cp1251Codec.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -24,9 +25,9 @@ class TestOperationsWindow : public QObject {
         DeviceOperations ops{*session, link};
         OperationsWiring wiring{*window, ops};
 
-        Window() {
+        explicit Window(const VirtualScenario &scenario = OpsFixture::quick()) {
             session->OpenStore(dir.filePath(QStringLiteral("ORVEX2.dat")));
-            backend.addController(OpsFixture::quick());
+            backend.addController(scenario);
             link.start();
         }
         QTableWidget *markerGrid() { return wiring.FormMarkers->StringGridMarkers; }
@@ -45,6 +46,7 @@ class TestOperationsWindow : public QObject {
 
 private slots:
     void downloadShowsProgress();
+    void downloadPaintsAtAPace();
     void pollingBringsItsPageToFront();
     void markersWindow();
     void markerCellEditing_data();
@@ -72,6 +74,40 @@ void TestOperationsWindow::downloadShowsProgress() {
     QCOMPARE(w.window->JvLabelProgressStatus->text(), QStringLiteral("Приём данных завершён"));
     QVERIFY(w.window->ButtonCmdLoadData->isEnabled());
     QCOMPARE(w.session->data().MemoryRecords().size(), 11);
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// With the window shown, a download of many records repaints the progress box and the memory grid
+// a few times a second, not for every record: the frames stay within what the elapsed time allows
+// at one per 100 ms, plus the start and the end.
+void TestOperationsWindow::downloadPaintsAtAPace() {
+    VirtualScenario scenario = OpsFixture::quick();
+    const QList<VirtualRecord> demo = scenario.records;
+    while (scenario.records.size() < 200)
+        scenario.records.append(demo);
+    Window w(scenario);
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QTRY_COMPARE(w.session->prgState(), PSConnected);
+    PaintCounter bar, grid;
+    w.window->ProgressBarExec->installEventFilter(&bar);
+    w.window->StringGridRawData->viewport()->installEventFilter(&grid);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    w.window->ActionDownloadData->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(w.session->prgState(), PSConnected, 60000);
+    const qint64 frames = elapsed.elapsed() / 100 + 4;
+    QVERIFY(w.session->data().MemoryRecords().size() > 150); // the demo memory holds a rejected record
+    QVERIFY2(bar.paints <= frames, qPrintable(QStringLiteral("%1 > %2").arg(bar.paints).arg(frames)));
+    QVERIFY2(grid.paints <= frames, qPrintable(QStringLiteral("%1 > %2").arg(grid.paints).arg(frames)));
 }
 
 void TestOperationsWindow::pollingBringsItsPageToFront() {

@@ -1,6 +1,7 @@
 #include "DataFileReader.h"
 
 #include "SignedLines.h"
+#include "util/ProgressPacer.h"
 #include "util/StringFunc.h"
 
 #include <QFile>
@@ -336,17 +337,29 @@ private:
     const FormatSettings &m_fs;
 };
 
+QString notDataFileText(const QString &name) {
+    return QStringLiteral("Файл ") + name + QStringLiteral("\r\nне является файлом данных или поврежден");
+}
+
+QString noAccessText(const QString &name) {
+    return QStringLiteral("Ошибка при доступе к файлу ") + name +
+           QStringLiteral("\r\nВозможно файл не существует");
+}
+
+bool hasDataFileExtension(const QString &name) {
+    return name.size() >= 3 && name.right(3).toLower() == FileExtension;
+}
+
 class FileReader {
 public:
     FileReader(const QString &name, DataFileReadContext &ctx) : m_name(name), m_ctx(ctx) {}
 
     DataFileReadResult run() {
-        if (m_name.size() < 3 || m_name.right(3).toLower() != FileExtension)
+        if (!hasDataFileExtension(m_name))
             return fail(Outcome::NotDataFile, notDataFileText());
         QFile file(m_name);
         if (!file.open(QIODevice::ReadOnly))
-            return fail(Outcome::NoAccess, QStringLiteral("Ошибка при доступе к файлу ") + m_name +
-                                               QStringLiteral("\r\nВозможно файл не существует"));
+            return fail(Outcome::NoAccess, noAccessText(m_name));
         m_ctx.state.SignatureValid = false;
         m_ctx.state.FileReadInProgress = true;
         SignedLineReader in(file);
@@ -364,7 +377,7 @@ public:
         }
         m_ctx.resetDataPanels();
         m_ctx.recordsOrigin(RecordsOrigin{*identity, false});
-        const std::optional<Outcome> stopped = readBlocks(in);
+        const std::optional<Outcome> stopped = readBlocks(in, file);
         m_ctx.state.FileReadInProgress = false;
         if (const QString storeError = m_ctx.commitRecords(); !storeError.isEmpty()) {
             m_result.outcome = Outcome::StoreFailed;
@@ -380,10 +393,7 @@ public:
 private:
     using Outcome = DataFileReadResult::Outcome;
 
-    QString notDataFileText() const {
-        return QStringLiteral("Файл ") + m_name +
-               QStringLiteral("\r\nне является файлом данных или поврежден");
-    }
+    QString notDataFileText() const { return ::notDataFileText(m_name); }
 
     DataFileReadResult fail(Outcome outcome, const QString &message) {
         m_result.outcome = outcome;
@@ -400,10 +410,25 @@ private:
 
     // Reads blocks up to the signature or the end of the file. Answers an outcome when the
     // reading stops early (Cancelled or Damaged), nothing when the file is complete.
-    std::optional<Outcome> readBlocks(SignedLineReader &in) {
+    std::optional<Outcome> readBlocks(SignedLineReader &in, const QFile &file) {
+        ProgressPacer pacer;
+        const auto report = [&] {
+            m_ctx.progress(DataFileReadProgress{m_result.processedBlocks, file.pos(), file.size()});
+        };
+        const std::optional<Outcome> stopped = readBlocksPaced(in, [&] {
+            if (!pacer.due())
+                return;
+            report();
+            m_ctx.processEvents();
+        });
+        report();
+        return stopped;
+    }
+
+    std::optional<Outcome> readBlocksPaced(SignedLineReader &in, const std::function<void()> &letEventsRun) {
         TOrvex2DataRec buffer;
         for (;;) {
-            m_ctx.processEvents();
+            letEventsRun();
             if (m_ctx.CancelRequested) {
                 m_ctx.CancelRequested = false;
                 m_result.outcome = Outcome::Cancelled;
@@ -507,6 +532,60 @@ private:
 
 DataFileReadResult ReadDataFile(const QString &name, DataFileReadContext &context) {
     return FileReader(name, context).run();
+}
+
+namespace {
+
+// The blocks after the header, three lines each, up to the blank line and the signature. Answers
+// Opened with the signature's state, or Damaged where the reader would stop on an empty line.
+DataFileReadResult::Outcome scanSignature(RawSignedLineReader &in, SignatureState &signature) {
+    for (;;) {
+        if (in.atEnd())
+            return DataFileReadResult::Outcome::Opened; // no blank line: without a signature
+        const QByteArrayView pos = in.ReadSignedLine();
+        if (pos == QByteArrayView(" ")) {
+            const bool present = !in.atEnd();
+            const QByteArray expected = in.RunningSignature().toByteArray();
+            const QByteArrayView line = in.ReadLine();
+            signature = present && line == expected    ? SignatureState::Valid
+                        : (present && !line.isEmpty()) ? SignatureState::Invalid
+                                                       : SignatureState::Missing;
+            return DataFileReadResult::Outcome::Opened;
+        }
+        const bool posEmpty = pos.isEmpty();
+        const bool valEmpty = in.ReadSignedLine().isEmpty();
+        in.ReadSignedLine();
+        if (posEmpty || valEmpty)
+            return DataFileReadResult::Outcome::Damaged;
+    }
+}
+
+} // namespace
+
+DataFileReadResult VerifyDataFileSignature(const QString &name) {
+    using Outcome = DataFileReadResult::Outcome;
+    DataFileReadResult result;
+    const auto fail = [&](Outcome outcome, const QString &message) {
+        result.outcome = outcome;
+        result.message = message;
+        return result;
+    };
+    if (!hasDataFileExtension(name))
+        return fail(Outcome::NotDataFile, notDataFileText(name));
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(Outcome::NoAccess, noAccessText(name));
+    SignedLineReader header(file);
+    const auto identity = HeaderParser(header).parse();
+    if (!identity)
+        return fail(Outcome::NotDataFile, notDataFileText(name));
+    result.headerGood = true;
+    result.identity = *identity;
+    RawSignedLineReader in(file, header.RunningSignature());
+    result.outcome = scanSignature(in, result.signature);
+    if (result.outcome == Outcome::Damaged)
+        result.message = notDataFileText(name);
+    return result;
 }
 
 IdentityLabels IdentityLabels::fromFile(const DataFileIdentity &id) {

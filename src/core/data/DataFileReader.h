@@ -9,6 +9,13 @@
 #include <QString>
 #include <functional>
 
+// How far a reading is: blocks processed so far, and bytes read of the file's size.
+struct DataFileReadProgress {
+    int processedBlocks = 0;
+    qint64 bytesRead = 0;
+    qint64 totalBytes = 0;
+};
+
 // What the reader needs from the program around it. Only prompter, log, the flags and addRecord
 // are required; the other hooks default to doing nothing.
 struct DataFileReadContext {
@@ -34,10 +41,14 @@ struct DataFileReadContext {
     // permanent (the store's one transaction for the file). Answers the error text when that
     // fails; the reading then counts as failed, never as opened.
     std::function<QString()> commitRecords = [] { return QString(); };
-    // Before each block: let the window handle pending events (and so a cancel request).
+    // While blocks are read, at most every 50 ms (and once before the first): let the window
+    // handle pending events (and so a cancel request). CancelRequested itself is looked at before
+    // every block.
     std::function<void()> processEvents = [] {};
     // After each processed block, with their count ("Обработано записей: " + count).
     std::function<void(int processedBlocks)> blockProcessed = [](int) {};
+    // How far the reading is, just before processEvents runs and once more when the blocks end.
+    std::function<void(const DataFileReadProgress &)> progress = [](const DataFileReadProgress &) {};
 };
 
 enum class SignatureState { Valid, Invalid, Missing };
@@ -63,6 +74,13 @@ struct DataFileReadResult {
     SignatureState signature = SignatureState::Missing;
     QString message; // the text of the box shown, if any
 };
+
+// Checks a data file's signature with one pass over its lines, without rebuilding its records:
+// the name and the header as ReadDataFile checks them, then the chained signature up to the
+// signature line. Outcome is Opened (with the signature's state), NotDataFile, NoAccess or Damaged
+// (an empty line where a block begins); message holds the reader's text for the last three.
+// Nothing is asked and nothing is stored.
+DataFileReadResult VerifyDataFileSignature(const QString &name);
 
 inline const QString ReadErrorsFileName = QStringLiteral("FReadErrors.txt");
 

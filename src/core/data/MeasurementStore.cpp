@@ -2,11 +2,27 @@
 
 #include "util/DateTimeText.h"
 
+#include <QFile>
 #include <charconv>
+#include <map>
 
 namespace {
 
 const QString Pragmas = QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;");
+// The re-creation drops what the run before stored: its journal stays on disk.
+const QString RecreatePragmas = QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=DELETE;");
+
+// Readings of one record go in with one statement; a record holds at most 255 (3 values each,
+// well within SQLite's 999 parameters).
+constexpr int MaxReadingsPerStatement = 255;
+
+QString insertReadingsSql(int rows) {
+    QString sql = QStringLiteral("INSERT INTO RawMeasData VALUES (?, ?, ?)");
+    sql.reserve(sql.size() + rows * 11);
+    for (int i = 1; i < rows; ++i)
+        sql += QStringLiteral(", (?, ?, ?)");
+    return sql + u';';
+}
 
 const QString CatalogueQuery = QStringLiteral(
     "SELECT name FROM sqlite_schema WHERE type IN ('table','view') AND name NOT LIKE 'sqlite_%' ORDER BY 1");
@@ -24,7 +40,6 @@ struct MeasurementStore::Statements {
         : maxId(db.prepare(QStringLiteral("SELECT MAX(Id) AS max_id FROM RawMeasures;"))),
           insertRecord(db.prepare(
               QStringLiteral("INSERT INTO RawMeasures VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"))),
-          insertReading(db.prepare(QStringLiteral("INSERT INTO RawMeasData VALUES (?, ?, ?);"))),
           chainsByLabel(db.prepare(QStringLiteral("SELECT LTkLabel, COUNT(Id) AS meascnt FROM RawMeasures "
                                                   "GROUP BY LTkLabel ORDER BY LTkLabel;"))),
           chainsByNumber(
@@ -37,8 +52,17 @@ struct MeasurementStore::Statements {
           readings(db.prepare(
               QStringLiteral("SELECT * FROM RawMeasData WHERE MeasId = ? ORDER BY SensorDistance;"))) {}
 
-    SqliteStatement maxId, insertRecord, insertReading, chainsByLabel, chainsByNumber, recordsByLabel,
-        recordsByNumber, readings;
+    SqliteStatement maxId, insertRecord, chainsByLabel, chainsByNumber, recordsByLabel, recordsByNumber,
+        readings;
+    // Multi-row inserts by their number of rows, prepared when first needed.
+    std::map<int, SqliteStatement> insertReadings;
+
+    SqliteStatement &insertReadingsOf(SqliteDatabase &db, int rows) {
+        auto it = insertReadings.find(rows);
+        if (it == insertReadings.end())
+            it = insertReadings.emplace(rows, db.prepare(insertReadingsSql(rows))).first;
+        return it->second;
+    }
 };
 
 namespace {
@@ -91,7 +115,15 @@ void MeasurementStore::rollback() {
 void MeasurementStore::CreateStore() {
     closeConnection();
     m_maxId.reset();
-    openConnection();
+    m_db.open(m_path, RecreatePragmas);
+    if (!holdsOtherObjects()) {
+        // Nothing else lives in the file: a new one is quicker than dropping a large store.
+        closeConnection();
+        QFile::remove(m_path);
+        QFile::remove(m_path + QStringLiteral("-journal"));
+        m_db.open(m_path, RecreatePragmas);
+    }
+    bool dropped = false;
     {
         SqliteTransaction transaction(m_db);
         bool seenMeasures = false, seenData = false;
@@ -107,6 +139,7 @@ void MeasurementStore::CreateStore() {
             m_db.exec(QStringLiteral("DROP TABLE RawMeasures;"));
         if (seenData)
             m_db.exec(QStringLiteral("DROP TABLE RawMeasData;"));
+        dropped = seenMeasures || seenData;
         m_db.exec(CreateRawMeasures);
         m_db.exec(CreateRawMeasData);
         // The tables themselves stay as other readers of the file know them; this index only lets
@@ -114,7 +147,16 @@ void MeasurementStore::CreateStore() {
         m_db.exec(QStringLiteral("CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId);"));
         transaction.commit();
     }
+    if (dropped)
+        m_db.exec(QStringLiteral("VACUUM;")); // the file shrinks to what the other tables hold
     closeConnection();
+}
+
+bool MeasurementStore::holdsOtherObjects() {
+    SqliteStatement st = m_db.prepare(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE name NOT IN ('RawMeasures', 'RawMeasData', "
+                       "'RawMeasDataByMeasId') AND name NOT LIKE 'sqlite_%'"));
+    return st.step() && st.int64(0) > 0;
 }
 
 qint64 MeasurementStore::maxId() {
@@ -127,38 +169,73 @@ qint64 MeasurementStore::maxId() {
 }
 
 void MeasurementStore::StoreRecord(const TOrvex2DataRec &r) {
-    Statements &s = statements();
+    statements();
+    const qint64 id = maxId() + 1;
+    if (m_batches > 0 && m_db.transactionLevel() > 0) {
+        try {
+            insertRows(r, id);
+        } catch (...) {
+            removeRecord(id);
+            m_maxId.reset();
+            throw;
+        }
+        m_maxId = id;
+        return;
+    }
     SqliteTransaction transaction(m_db);
     try {
-        const qint64 id = maxId() + 1;
-        {
-            ResetOnExit resetter{s.insertRecord};
-            s.insertRecord.bind(1, id)
-                .bind(2, qint64(r.MeasNum))
-                .bind(3, MeasTimeText(r.MeasTime, m_fs))
-                .bind(4, qint64(r.TkType))
-                .bind(5, qint64(r.TkNum))
-                .bind(6, r.LTkLabel)
-                .bind(7, qint64(r.SensorCount))
-                .bind(8, qint64(r.RecordType == LoggerRecordType ? 1 : 0))
-                .bind(9, qint64(r.LErrCode))
-                .bind(10, qint64(r.LVcc))
-                .bind(11, qint64(r.LMeasPeriod))
-                .bind(12, qint64(r.LMeasCount));
-            s.insertRecord.step();
-        }
-        for (int i = 0; i < r.shownReadings(); ++i) {
-            ResetOnExit resetter{s.insertReading};
-            s.insertReading.bind(1, id)
-                .bind(2, qint64(r.SensorData[i].SensorDistance))
-                .bind(3, StoredValue(r.SensorData[i].SensorVal));
-            s.insertReading.step();
-        }
+        insertRows(r, id);
         transaction.commit();
         m_maxId = id;
     } catch (...) {
         m_maxId.reset();
         throw;
+    }
+}
+
+void MeasurementStore::insertRows(const TOrvex2DataRec &r, qint64 id) {
+    Statements &s = statements();
+    {
+        ResetOnExit resetter{s.insertRecord};
+        s.insertRecord.bind(1, id)
+            .bind(2, qint64(r.MeasNum))
+            .bind(3, MeasTimeText(r.MeasTime, m_fs))
+            .bind(4, qint64(r.TkType))
+            .bind(5, qint64(r.TkNum))
+            .bind(6, r.LTkLabel)
+            .bind(7, qint64(r.SensorCount))
+            .bind(8, qint64(r.RecordType == LoggerRecordType ? 1 : 0))
+            .bind(9, qint64(r.LErrCode))
+            .bind(10, qint64(r.LVcc))
+            .bind(11, qint64(r.LMeasPeriod))
+            .bind(12, qint64(r.LMeasCount));
+        s.insertRecord.step();
+    }
+    const int count = r.shownReadings();
+    for (int done = 0; done < count;) {
+        const int rows = std::min(count - done, MaxReadingsPerStatement);
+        SqliteStatement &insert = s.insertReadingsOf(m_db, rows);
+        ResetOnExit resetter{insert};
+        for (int i = 0; i < rows; ++i) {
+            const TSensorReading &reading = r.SensorData[done + i];
+            insert.bind(3 * i + 1, id)
+                .bind(3 * i + 2, qint64(reading.SensorDistance))
+                .bind(3 * i + 3, StoredValue(reading.SensorVal));
+        }
+        insert.step();
+        done += rows;
+    }
+}
+
+// A record that failed half-way inside a batch: whatever of it went in goes out again.
+void MeasurementStore::removeRecord(qint64 id) {
+    try {
+        SqliteStatement readings = m_db.prepare(QStringLiteral("DELETE FROM RawMeasData WHERE MeasId = ?;"));
+        readings.bind(1, id).step();
+        SqliteStatement record = m_db.prepare(QStringLiteral("DELETE FROM RawMeasures WHERE Id = ?;"));
+        record.bind(1, id).step();
+    } catch (const SqliteError &) {
+        // The table itself is gone or unwritable: there is nothing of the record to take back.
     }
 }
 
@@ -236,20 +313,24 @@ StoreBatch::StoreBatch(MeasurementStore *store) : m_store(store) {
     try {
         m_store->beginTransaction();
         m_open = true;
+        ++m_store->m_batches;
     } catch (const SqliteError &) {
         // The records will meet the same error one by one and report it.
     }
 }
 
 StoreBatch::~StoreBatch() {
-    if (m_open)
+    if (m_open) {
+        --m_store->m_batches;
         m_store->rollback();
+    }
 }
 
 QString StoreBatch::finish() {
     if (!m_open)
         return QString();
     m_open = false;
+    --m_store->m_batches;
     try {
         m_store->commit();
         return QString();

@@ -49,7 +49,8 @@ struct StoredReading {
 //
 // It is a scratch store, re-created at every start, so it favours speed over durability:
 // synchronous=OFF (no fsync) and journal_mode=MEMORY (rollback still works, the journal never
-// touches the disk). A crash can at worst damage a file the next start re-creates anyway.
+// touches the disk). A crash can at worst damage a file the next start re-creates anyway. Only
+// the re-creation journals on disk, so dropping a large store of the run before costs no memory.
 class MeasurementStore {
 public:
     MeasurementStore(QString path, FormatSettings fs);
@@ -57,10 +58,12 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // Drops and re-creates the two tables, leaving other tables of the file alone.
+    // Drops and re-creates the two tables, leaving other tables of the file alone, and gives the
+    // space they took back to the file system (a file holding nothing else is made anew).
     void CreateStore();
     // Inserts one record and its first SensorCount readings (never more than it holds), under
-    // Id = the highest Id + 1. On failure nothing of the record stays.
+    // Id = the highest Id + 1, the readings with one statement. On failure nothing of the record
+    // stays.
     void StoreRecord(const TOrvex2DataRec &record);
 
     // Connection control of the memory download; any statement also opens it on demand.
@@ -94,17 +97,24 @@ private:
     Statements &statements();
     QList<StoredRecord> readRecords(SqliteStatement &st);
     qint64 maxId();
+    void insertRows(const TOrvex2DataRec &record, qint64 id);
+    void removeRecord(qint64 id);
+    // Whether the file holds anything beside the two tables (and their index).
+    bool holdsOtherObjects();
+    friend class StoreBatch;
 
     QString m_path;
     FormatSettings m_fs;
     SqliteDatabase m_db;
     std::unique_ptr<Statements> m_statements; // prepared once per connection
     std::optional<qint64> m_maxId;            // highest Id, known after the first query
+    int m_batches = 0;                        // open StoreBatch transactions
 };
 
 // Records stored while a batch is open are committed together by finish(): one commit for a whole
-// data file instead of one per record, which took a fifth of the time of opening a large file. A
-// record that fails still rolls back alone. Without a store, or with one that cannot be opened,
+// data file instead of one per record, which took a fifth of the time of opening a large file.
+// Inside a batch a record needs no savepoint of its own: one that fails has its rows deleted, so
+// it still leaves nothing. Without a store, or with one that cannot be opened,
 // the batch does nothing and every record reports its own error as before. A batch left
 // unfinished rolls back.
 class StoreBatch {

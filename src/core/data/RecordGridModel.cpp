@@ -43,10 +43,14 @@ QString LoggerParameters(const TOrvex2DataRec &r, const FormatSettings &fs) {
 RecordGridModel::RecordGridModel(const QList<TOrvex2DataRec> &records, Numbering numbering, Layout layout,
                                  FormatSettings fs, QObject *parent)
     : QAbstractTableModel(parent), m_records(records), m_numbering(numbering), m_layout(std::move(layout)),
-      m_fs(std::move(fs)), m_first(int(records.size())) {}
+      m_fs(std::move(fs)), m_first(int(records.size())) {
+    m_batchTimer.setSingleShot(true);
+    m_batchTimer.setInterval(AppendBatchMs);
+    connect(&m_batchTimer, &QTimer::timeout, this, &RecordGridModel::showHeldAppends);
+}
 
 int RecordGridModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : std::max(MinRows, 3 * gridRecords() + 1);
+    return parent.isValid() ? 0 : rowsFor(m_shown);
 }
 
 int RecordGridModel::columnCount(const QModelIndex &parent) const {
@@ -88,7 +92,7 @@ QString RecordGridModel::cellText(int column, int row) const {
     if (row == 0)
         return headerText(column);
     const int gridIndex = (row - 1) / 3;
-    if (gridIndex >= gridRecords())
+    if (gridIndex >= m_shown)
         return QString();
     const TOrvex2DataRec &r = recordAt(gridIndex);
     switch ((row - 1) % 3) {
@@ -150,30 +154,67 @@ QString RecordGridModel::positionText(const TOrvex2DataRec &r, int reading) cons
 }
 
 void RecordGridModel::beginAppendRecord() {
-    const int n = gridRecords() + 1;
-    // The first record takes the empty row 1, which moves down to separate it from the next.
-    if (n == 1)
-        beginInsertRows(QModelIndex(), 1, 2);
-    else
-        beginInsertRows(QModelIndex(), 3 * n - 2, 3 * n);
+    if (m_holds == 0)
+        insertRowsUpTo(gridRecords() + 1);
 }
 
 void RecordGridModel::endAppendRecord() {
-    endInsertRows();
-    const int n = gridRecords();
-    const int needed = recordAt(n - 1).SensorCount + MinColumns;
-    if (needed > m_columns) {
-        beginInsertColumns(QModelIndex(), m_columns, needed - 1);
-        m_columns = needed;
-        endInsertColumns();
+    m_neededColumns = std::max(m_neededColumns, recordAt(gridRecords() - 1).SensorCount + MinColumns);
+    if (m_holds > 0) {
+        if (!m_batchTimer.isActive())
+            m_batchTimer.start();
+        return;
     }
+    m_shown = gridRecords();
+    endInsertRows();
+    growColumns();
+}
+
+// Announces the rows of the records up to the given count. The first record takes the empty row
+// 1, which moves down to separate it from the next.
+void RecordGridModel::insertRowsUpTo(int records) {
+    const int before = rowsFor(m_shown);
+    const int first = m_shown == 0 ? 1 : before;
+    beginInsertRows(QModelIndex(), first, first + rowsFor(records) - before - 1);
+}
+
+void RecordGridModel::growColumns() {
+    if (m_neededColumns <= m_columns)
+        return;
+    beginInsertColumns(QModelIndex(), m_columns, m_neededColumns - 1);
+    m_columns = m_neededColumns;
+    endInsertColumns();
+}
+
+void RecordGridModel::holdAppends() {
+    ++m_holds;
+}
+
+void RecordGridModel::releaseAppends() {
+    if (m_holds == 0)
+        return;
+    if (--m_holds == 0)
+        showHeldAppends();
+}
+
+void RecordGridModel::showHeldAppends() {
+    m_batchTimer.stop();
+    if (gridRecords() > m_shown) {
+        insertRowsUpTo(gridRecords());
+        m_shown = gridRecords();
+        endInsertRows();
+    }
+    growColumns();
 }
 
 void RecordGridModel::resetGrid(const std::function<void()> &changeList) {
     beginResetModel();
     if (changeList)
         changeList();
+    m_batchTimer.stop();
     m_first = int(m_records.size());
+    m_shown = 0;
     m_columns = MinColumns;
+    m_neededColumns = MinColumns;
     endResetModel();
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QTimer>
 #include <functional>
 
 // The memory grid and the current-data grid: records rendered three rows each below one header
@@ -50,13 +51,23 @@ public:
     int columnWidth(int column) const;
     int defaultRowHeight() const { return m_layout.defaultRowHeight; }
 
-    // Records rendered since the last reset (MemoryGridRecords or CurrentGridRecords).
+    // Records rendered since the last reset (MemoryGridRecords or CurrentGridRecords), including
+    // those appended while appends are held and not yet shown.
     int gridRecords() const { return int(m_records.size()) - m_first; }
 
     // Around appending one record to the list: the grid grows by its rows and, when its
     // SensorCount needs them, by columns (the column count never shrinks here).
     void beginAppendRecord();
     void endAppendRecord();
+
+    // Long work (a download, a data file) holds appends: the records appended meanwhile reach the
+    // views together, at most every AppendBatchMs and when the last hold is released, so a view
+    // lays itself out and scrolls once per batch instead of once per record. Holds nest.
+    static constexpr int AppendBatchMs = 100;
+    void holdAppends();
+    void releaseAppends();
+    // Shows the records appended so far at once.
+    void showHeldAppends();
     // Back to 2 rows and 4 columns with no record shown; records appended later are shown.
     // changeList runs inside the reset, for an owner that empties the list at the same time.
     void resetGrid(const std::function<void()> &changeList = {});
@@ -69,13 +80,20 @@ private:
     QString identification(const TOrvex2DataRec &r) const;
     QString parameters(const TOrvex2DataRec &r) const;
     QString positionText(const TOrvex2DataRec &r, int reading) const;
+    int rowsFor(int records) const { return std::max(MinRows, 3 * records + 1); }
+    void insertRowsUpTo(int records);
+    void growColumns();
 
     const QList<TOrvex2DataRec> &m_records;
     Numbering m_numbering;
     Layout m_layout;
     FormatSettings m_fs;
     int m_first = 0;
-    int m_columns = MinColumns;
+    int m_shown = 0;            // records the views know of
+    int m_columns = MinColumns; // columns the views know of
+    int m_neededColumns = MinColumns;
+    int m_holds = 0;
+    QTimer m_batchTimer;
 };
 
 // The texts the grids and the data file share.

@@ -24,15 +24,22 @@ constexpr CrcTables Tables;
 
 } // namespace
 
-quint16 TextCrc16(QByteArrayView bytes) {
-    quint8 crcHi = 0xFF;
-    quint8 crcLo = 0xFF;
+void Crc16Register::add(QByteArrayView bytes) {
+    quint8 crcHi = m_hi;
+    quint8 crcLo = m_lo;
     for (char c : bytes) {
         const quint8 index = crcHi ^ quint8(c);
         crcHi = crcLo ^ Tables.hi[index];
         crcLo = Tables.lo[index];
     }
-    return quint16((crcHi << 8) | crcLo);
+    m_hi = crcHi;
+    m_lo = crcLo;
+}
+
+quint16 TextCrc16(QByteArrayView bytes) {
+    Crc16Register crc;
+    crc.add(bytes);
+    return crc.value();
 }
 
 QString Crc16Text(quint16 crc) {

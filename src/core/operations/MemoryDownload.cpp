@@ -66,6 +66,7 @@ void MemoryDownload::ActionDownloadDataExecute() {
     // The records that come are this controller's: a file saved from them carries its identity.
     m_session.data().setMemoryOrigin(RecordsOrigin{m_session.queries().deviceIdentity(), true});
     m_session.data().resetMemoryGrid();
+    m_session.data().memoryGrid().holdAppends(); // records reach the grid in batches
     m_session.setActionEnabled(ActionId::ActionDownloadData, false);
     m_progress.showBar(m_cursor.lastRecord - m_cursor.firstRecord);
     m_session.setActionEnabled(ActionId::ActionCancelDataLoading, true);
@@ -145,6 +146,7 @@ void MemoryDownload::nextRecord() {
 // saying how it ended and the chains grid rebuilt from what the store now holds.
 void MemoryDownload::finish(Outcome outcome) {
     m_running = false;
+    m_session.data().memoryGrid().releaseAppends();
     m_session.setActionEnabled(ActionId::ActionDownloadData, true);
     m_progress.hideBar();
     m_session.setActionEnabled(ActionId::ActionCancelDataLoading, false);
@@ -190,6 +192,7 @@ void MemoryDownload::abandon(PrgState newState) {
     if (!m_running || newState == PSLoadData)
         return;
     m_running = false;
+    m_session.data().memoryGrid().releaseAppends();
     closeStore();
     m_progress.hideBar();
     m_progress.setExecution(QStringLiteral("Принято записей %1").arg(m_received));

@@ -36,7 +36,8 @@ public:
     void setExecution(const QString &text);
     void setStatus(const QString &text);
 
-    // Asks the window to repaint at once, so the texts move while replies keep coming.
+    // Asks the window to show the new texts with its next frame, so they move while replies keep
+    // coming.
     void repaintNow() { emit repaintRequested(); }
     // Asks the window to bring a data page to front.
     void showPage(Session::DataPage page) { emit pageRequested(page); }
