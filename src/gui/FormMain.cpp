@@ -163,7 +163,7 @@ void TFormMain::createActions() {
         &ActionDownloadData,      &ActionCancelDataLoading, &ActionStartChainPolling,
         &ActionStopChainPolling,  &ActionPcTimeSync,       &ActionStartMeas,    &ActionClearDeviceData,
         &ActionShowMarkers,       &ActionReadMarkers,      &ActionWriteMarkers, &ActionHelpContents,
-        &ActionAbout,
+        &ActionAbout,             &ActionCancelCommand,
     };
     for (const ActionText &t : AllActionTexts()) {
         auto *a = new QAction(ActionIcon(t.id, style()), QString::fromUtf16(t.caption), this);
@@ -206,6 +206,8 @@ void TFormMain::createMenus() {
     control->addAction(ActionClearDeviceData);
     control->addSeparator();
     control->addAction(ActionShowMarkers);
+    control->addSeparator();
+    control->addAction(ActionCancelCommand);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Справка"));
     help->addActions({ActionHelpContents, ActionAbout});
@@ -221,7 +223,7 @@ void TFormMain::createToolBar() {
     bar->addActions({ActionShowGraphic, ActionExportToExcel});
     bar->addSeparator();
     bar->addActions({ActionDownloadData, ActionStartChainPolling, ActionStopChainPolling, ActionPcTimeSync,
-                     ActionStartMeas});
+                     ActionStartMeas, ActionCancelCommand});
     bar->addSeparator();
     bar->addActions({ActionShowMarkers, ActionPrgSettings, ActionFileExit});
 }

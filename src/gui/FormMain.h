@@ -45,7 +45,7 @@ public:
         *ActionPrgSettings, *ActionFileExit, *ActionConnect, *ActionDisconnect, *ActionDownloadData,
         *ActionCancelDataLoading, *ActionStartChainPolling, *ActionStopChainPolling, *ActionPcTimeSync,
         *ActionStartMeas, *ActionClearDeviceData, *ActionShowMarkers, *ActionReadMarkers, *ActionWriteMarkers,
-        *ActionHelpContents, *ActionAbout;
+        *ActionHelpContents, *ActionAbout, *ActionCancelCommand;
 
     // Identity panel.
     QWidget *PanelOrvex2Info;

@@ -70,7 +70,9 @@ void TestFormMain::menusInOrder() {
              QStringList({"Подключить", "-", "Принять данные из памяти ОРВЕКС2", "Прервать приём данных",
                           "Начать опрос косы", "Остановить опрос косы", "-", "Синхр. времени с ПК",
                           "Выполнить замер косы ОРВЕКС2", "-", "Стереть все данные замеров", "-",
-                          "Маркеры объектов"}));
+                          "Маркеры объектов", "-", "Прервать выполнение команды"}));
+    // Esc ends whatever device operation runs.
+    QCOMPARE(f.window->ActionCancelCommand->shortcut(), QKeySequence(Qt::Key_Escape));
     QCOMPARE(menuTexts(menus[2]->menu()), QStringList({"Содержание", "О программе"}));
     QCOMPARE(f.window->ActionDataFileOpen->shortcut(), QKeySequence("Ctrl+O"));
     QCOMPARE(f.window->ActionSaveDataToFile->toolTip(), QString("Сохранить принятые из памяти ОРВЕКС2 данные в файл"));
@@ -87,7 +89,7 @@ void TestFormMain::toolbarHasIconsEverywhere() {
         ++buttons;
         QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
     }
-    QCOMPARE(buttons, 12);
+    QCOMPARE(buttons, 13);
 }
 
 void TestFormMain::actionsFollowSession() {

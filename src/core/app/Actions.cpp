@@ -31,6 +31,8 @@ const std::array<ActionText, ActionCount> Texts = {{
     {ActionWriteMarkers, u"ActionWriteMarkers", u"Записать маркеры объектов", u"Записать маркеры объектов", ""},
     {ActionHelpContents, u"ActionHelpContents", u"Содержание", u"Справочное руководство по программе", ""},
     {ActionAbout, u"ActionAbout", u"О программе", u"О программе", ""},
+    {ActionCancelCommand, u"ActionCancelCommand", u"Прервать выполнение команды",
+     u"Прервать выполнение команды прибором (Esc)", "Esc"},
 }};
 
 } // namespace

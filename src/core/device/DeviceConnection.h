@@ -31,6 +31,13 @@ public:
     void ControllerUnplugged();
     // The controller keeps answering with an error: the running operation ends.
     void ErrorLimitReached(quint8 code);
+    // The running operation cannot go on: it ends with the message, keeping what it received.
+    // An interrupted readout leaves the program where "Подключить" reads the controller again;
+    // any other operation returns to the idle state.
+    void EndOperation(const QString &text);
+    // The operator's cancel of an operation that has no cancel of its own: it ends at once, and
+    // whatever it has received stays. The status line says so; no box is shown.
+    void CancelOperation();
 
 signals:
     // An unplug ended the operation that ran in this state; what it had received stays.
@@ -38,6 +45,8 @@ signals:
 
 private:
     void reportInterruption(const QString &text);
+    // Ends the running operation; false when none runs.
+    bool endRunningOperation();
 
     Session &m_session;
     THidDataModule1 &m_module;

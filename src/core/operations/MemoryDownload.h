@@ -7,6 +7,11 @@
 #include <QObject>
 
 class Session;
+
+// The download's box while the record count is not known (its reading after a measurement or an
+// erase failed).
+inline const QString UnknownRecordCountText =
+    QStringLiteral("Количество записей в памяти прибора не прочитано. Отключите прибор и подключите его снова.");
 class DeviceLink;
 class OperationProgress;
 struct DeviceReply;
