@@ -87,9 +87,6 @@ private slots:
         QTest::qWait(400); // every late copy has come by now
 
         QVERIFY(f.prompter.shown().isEmpty());
-        QVERIFY(f.memoHas(QStringLiteral("Ответ не на отправленную команду пропущен: ") +
-                          (Op(op) == Op::ClockSync ? QStringLiteral("функция 16, регистр 0115, смещение 0, запись 0")
-                                                   : QStringLiteral("функция 03, регистр 0016, смещение 0, запись 0"))));
         if (Op(op) == Op::MarkerRead) {
             QCOMPARE(f.ops.markers().texts(), controllerMarkers(f.controller));
         } else {
@@ -98,6 +95,9 @@ private slots:
             QVERIFY(!f.link.identity().texts().dateTimeRed);
         }
         QCOMPARE(f.session.prgState(), PSConnected);
+        QVERIFY(f.memoHas(QStringLiteral("Ответ не на отправленную команду пропущен: ") +
+                          (Op(op) == Op::ClockSync ? QStringLiteral("функция 16, регистр 0115, смещение 0, запись 0")
+                                                   : QStringLiteral("функция 03, регистр 0016, смещение 0, запись 0"))));
     }
 
     // While a chain reading is not finished the controller may answer error 8 instead of the
