@@ -295,6 +295,11 @@ QWidget *TFormMain::createCommandPanel() {
     progress->addWidget(LabelExecution);
     progress->addWidget(ProgressBarExec);
     progress->addWidget(JvLabelProgressStatus);
+    // Shown while a device operation runs: the way out of it beside its progress (Esc too).
+    ButtonCmdCancel = buttonFor(ActionCancelCommand, QStringLiteral("Прервать"));
+    ButtonCmdCancel->setVisible(ActionCancelCommand->isEnabled());
+    connect(ActionCancelCommand, &QAction::enabledChanged, ButtonCmdCancel, &QWidget::setVisible);
+    progress->addWidget(ButtonCmdCancel);
 
     GroupBoxCommands = new QGroupBox(QStringLiteral(" Команды ОРВЕКС2 "), PanelActions);
     auto *commands = new QVBoxLayout(GroupBoxCommands);

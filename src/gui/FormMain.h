@@ -59,7 +59,7 @@ public:
     QCheckBox *CheckBoxAutoscroll;
     QLabel *LabelExecution, *JvLabelProgressStatus;
     QProgressBar *ProgressBarExec;
-    QPushButton *ButtonCmdStartMeas, *ButtonCmdEraseAllData, *ButtonCmdPcTimeSync;
+    QPushButton *ButtonCmdStartMeas, *ButtonCmdEraseAllData, *ButtonCmdPcTimeSync, *ButtonCmdCancel;
     QLabel *LabelRfChannel;
     QSpinBox *JvSpinEditDeviceRfChannel;
 

@@ -222,10 +222,12 @@ void TestDeviceLink::acceptance_data() {
     QTest::newRow("not ready") << hex("0B E3 00 01 0C 00 00 00 00 00") << true << 0x10C << 0 << true
                                << QString() << QString();
     QTest::newRow("record register with its record number")
-        << hex("0F 03 04 01 08 02 00 00 00 01 11 22 33 44") << true << 0x108 << 2 << false << QString() << QString();
+        << hex("0F 03 04 01 08 02 00 00 00 01 11 22 33 44") << true << 0x108 << 2 << false << QString()
+        << QString();
     QTest::newRow("record register without the record number")
         << hex("0B 03 04 01 08 02 00 00 00 01") << false << 0 << 0 << false << QString() << QString();
-    QTest::newRow("unknown function") << hex("07 05 00 00 00 00") << false << 0 << 0 << false << QString() << QString();
+    QTest::newRow("unknown function")
+        << hex("07 05 00 00 00 00") << false << 0 << 0 << false << QString() << QString();
 }
 
 void TestDeviceLink::acceptance() {

@@ -276,8 +276,8 @@ void TestVirtualController::refusedWriteChangesNothing_data() {
     using K = VirtualFault::Kind;
     const QByteArray clock = request(0x16, DEVICE_TIME_DATE_REG, 0, 0, hex("1F 03 05 07 08 09"));
     const QByteArray markers = request(0x16, MARKERS_LIST, 1, 0, QByteArray(50, 0x41));
-    QTest::newRow("erase not carried out") << int(K::WriteNak) << request(0x16, ERASE_M95)
-                                           << hex("08 16 00 00 17 00 00");
+    QTest::newRow("erase not carried out")
+        << int(K::WriteNak) << request(0x16, ERASE_M95) << hex("08 16 00 00 17 00 00");
     QTest::newRow("clock not carried out") << int(K::WriteNak) << clock << hex("08 16 00 01 15 00 00");
     QTest::newRow("markers not carried out") << int(K::WriteNak) << markers << hex("08 16 00 00 16 01 00");
     QTest::newRow("erase refused") << int(K::Refuse) << request(0x16, ERASE_M95) << hex("04 0E 04");

@@ -1,7 +1,7 @@
-#include "common/WindowFixture.h"
 #include "FormMain.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
+#include "common/WindowFixture.h"
 #include "util/IniFile.h"
 
 #include <QAction>
@@ -75,7 +75,8 @@ void TestFormMain::menusInOrder() {
     QCOMPARE(f.window->ActionCancelCommand->shortcut(), QKeySequence(Qt::Key_Escape));
     QCOMPARE(menuTexts(menus[2]->menu()), QStringList({"Содержание", "О программе"}));
     QCOMPARE(f.window->ActionDataFileOpen->shortcut(), QKeySequence("Ctrl+O"));
-    QCOMPARE(f.window->ActionSaveDataToFile->toolTip(), QString("Сохранить принятые из памяти ОРВЕКС2 данные в файл"));
+    QCOMPARE(f.window->ActionSaveDataToFile->toolTip(),
+             QString("Сохранить принятые из памяти ОРВЕКС2 данные в файл"));
 }
 
 void TestFormMain::toolbarHasIconsEverywhere() {

@@ -1,5 +1,5 @@
-#include "operations/OpsFixture.h"
 #include "operations/MarkerText.h"
+#include "operations/OpsFixture.h"
 
 #include <QMap>
 #include <functional>
@@ -14,11 +14,11 @@ using K = VirtualFault::Kind;
 
 enum class Op { Readout, Download, ClockSync, Measurement, Erase, Polling, MarkerRead, MarkerWrite };
 
-const QList<Op> AllOps = {Op::Readout,     Op::Download, Op::ClockSync,  Op::Measurement,
-                          Op::Erase,       Op::Polling,  Op::MarkerRead, Op::MarkerWrite};
+const QList<Op> AllOps = {Op::Readout, Op::Download, Op::ClockSync,  Op::Measurement,
+                          Op::Erase,   Op::Polling,  Op::MarkerRead, Op::MarkerWrite};
 
 QString opName(Op op) {
-    static const char *names[] = {"readout", "download", "clock sync", "measurement",
+    static const char *names[] = {"readout", "download", "clock sync",  "measurement",
                                   "erase",   "polling",  "marker read", "marker write"};
     return QString::fromLatin1(names[int(op)]);
 }
@@ -227,7 +227,8 @@ class TestFaultMatrix : public QObject {
             // Stopped after three readings, or ended by itself.
             (void)QTest::qWaitFor(
                 [&] {
-                    return f.session.data().CurrentRecords().size() >= from.current + 3 || !f.ops.polling().running();
+                    return f.session.data().CurrentRecords().size() >= from.current + 3 ||
+                           !f.ops.polling().running();
                 },
                 5000);
             if (f.ops.polling().running())
@@ -385,7 +386,9 @@ private slots:
         QVERIFY2(deliveredIntact(f, first), qPrintable(describe(f)));
         const bool done = completed(f, o, first);
         const bool cancelled = !done && fc.extra == Extra::Cancel;
-        m_outcome = done ? QStringLiteral("completed") : cancelled ? QStringLiteral("cancelled") : QStringLiteral("message");
+        m_outcome = done        ? QStringLiteral("completed")
+                    : cancelled ? QStringLiteral("cancelled")
+                                : QStringLiteral("message");
         // What did not happen is never reported as done.
         if (!done)
             QVERIFY2(!DoneTexts.contains(f.progress().JvLabelProgressStatus()), qPrintable(describe(f)));

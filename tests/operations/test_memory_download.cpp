@@ -136,16 +136,20 @@ void TestMemoryDownload::faultsOnTheWay_data() {
         << QList<int>{int(K::Malformed), 12, 1, M95KOS_DAT_REG_ADR} << QString();
     QTest::newRow("data group with a wrong offset")
         << QList<int>{int(K::WrongOffset), 9, 2, M95KOS_DAT_REG_ADR}
-        << QStringLiteral("Ответ не на отправленную команду пропущен: функция 03, регистр 0108, смещение 2, запись 1");
+        << QStringLiteral(
+               "Ответ не на отправленную команду пропущен: функция 03, регистр 0108, смещение 2, запись 1");
     QTest::newRow("data group of another record")
         << QList<int>{int(K::WrongRecord), 13, 1, M95KOS_DAT_REG_ADR}
-        << QStringLiteral("Ответ не на отправленную команду пропущен: функция 03, регистр 0108, смещение 2, запись 3");
+        << QStringLiteral(
+               "Ответ не на отправленную команду пропущен: функция 03, регистр 0108, смещение 2, запись 3");
     QTest::newRow("metadata of the next record while record 3 was asked for")
         << QList<int>{int(K::WrongRecord), 14, 1, M95KOS_SYS_REG_ADR}
-        << QStringLiteral("Ответ не на отправленную команду пропущен: функция 03, регистр 0104, смещение 0, запись 4");
+        << QStringLiteral(
+               "Ответ не на отправленную команду пропущен: функция 03, регистр 0104, смещение 0, запись 4");
     QTest::newRow("metadata reply not at offset 0")
         << QList<int>{int(K::WrongOffset), 17, 2, M95KOS_SYS_REG_ADR}
-        << QStringLiteral("Ответ не на отправленную команду пропущен: функция 03, регистр 0104, смещение 1, запись 4");
+        << QStringLiteral(
+               "Ответ не на отправленную команду пропущен: функция 03, регистр 0104, смещение 1, запись 4");
 }
 
 void TestMemoryDownload::faultsOnTheWay() {

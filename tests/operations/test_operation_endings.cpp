@@ -96,8 +96,9 @@ private slots:
         }
         QCOMPARE(f.session.prgState(), PSConnected);
         QVERIFY(f.memoHas(QStringLiteral("Ответ не на отправленную команду пропущен: ") +
-                          (Op(op) == Op::ClockSync ? QStringLiteral("функция 16, регистр 0115, смещение 0, запись 0")
-                                                   : QStringLiteral("функция 03, регистр 0016, смещение 0, запись 0"))));
+                          (Op(op) == Op::ClockSync
+                               ? QStringLiteral("функция 16, регистр 0115, смещение 0, запись 0")
+                               : QStringLiteral("функция 03, регистр 0016, смещение 0, запись 0"))));
     }
 
     // While a chain reading is not finished the controller may answer error 8 instead of the
@@ -148,7 +149,8 @@ private slots:
         QCOMPARE(f.session.prgState(), afterEnd(Op(op)));
         // The request and 20 resends went out, then nothing more.
         const int requests = f.controller->requestCount();
-        QCOMPARE(f.memoCount(QStringLiteral("Ответ не был получен. Повторная посылка последней команды...")), 20);
+        QCOMPARE(f.memoCount(QStringLiteral("Ответ не был получен. Повторная посылка последней команды...")),
+                 20);
         QTest::qWait(5 * LinkFixture::FastResendMs);
         QCOMPARE(f.controller->requestCount(), requests);
         QVERIFY(!f.progress().bar().visible);
@@ -189,7 +191,8 @@ private slots:
         QVERIFY(f.connect(s));
         start(f, Op(op));
         QVERIFY(f.waitIdle(5000));
-        QCOMPARE(f.prompter.lastText(), QStringLiteral("Ответ не получен. Ошибка при повторной посылке команды!"));
+        QCOMPARE(f.prompter.lastText(),
+                 QStringLiteral("Ответ не получен. Ошибка при повторной посылке команды!"));
         QCOMPARE(f.session.prgState(), PSConnected);
         QVERIFY(f.device().attached());
         QVERIFY(f.ops.markers().gridEnabled());

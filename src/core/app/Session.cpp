@@ -16,7 +16,9 @@ Session::Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject 
     m_chains = std::make_unique<ChainTables>(m_graphLines, m_fs);
     // Looking at another chain while the controller works must not end its operation: the
     // commands are recomputed in the state that runs.
-    m_chains->onMeasTableFilled = [this] { SetPrgState(DeviceOperationRuns(m_state) ? m_state : PSConnected); };
+    m_chains->onMeasTableFilled = [this] {
+        SetPrgState(DeviceOperationRuns(m_state) ? m_state : PSConnected);
+    };
     m_queries.selectedChain = [this] { return m_chains->SelectedChain(); };
     m_queries.measGridFirstCell = [this] { return m_chains->measGrid().cell(1, 1); };
     m_queries.graphHasSeries = [this] { return m_graphLines.hasSeries(); };

@@ -15,7 +15,9 @@ bool AnswersRequest(const DeviceReply &reply, const LastCommandInfo &request) {
 }
 
 QString DescribeReply(const DeviceReply &reply) {
-    const auto hex = [](uint v, int digits) { return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper(); };
+    const auto hex = [](uint v, int digits) {
+        return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+    };
     return QStringLiteral("функция %1, регистр %2, смещение %3, запись %4")
         .arg(hex(reply.function, 2), hex(reply.ReplyRegAddr, 4))
         .arg(reply.bytes[5])

@@ -11,8 +11,8 @@ struct DeviceReply {
     quint8 ReplyOffset = 0;
     bool ReplyNotReady = false;
     bool writeNotDone = false; // a write acknowledgement whose byte 6 is not 1
-    int dataCount = 0;  // N, header byte 2
-    int dataOffset = 6; // 10 for the record-holding registers
+    int dataCount = 0;         // N, header byte 2
+    int dataOffset = 6;        // 10 for the record-holding registers
     quint32 recordNumber = 0;
 
     const quint8 *data() const { return bytes.data() + dataOffset; }

@@ -107,9 +107,10 @@ void ReplyIntake::HandleReply(const QByteArray &receiveBuffer) {
     m_module.requestAnswered();
     m_unansweredResends = 0;
     if (reply->writeNotDone) {
-        const QString text = QStringLiteral("Команда записи в прибор по адресу ") +
-                             QStringLiteral("%1").arg(reply->ReplyRegAddr, 2, 16, QLatin1Char('0')).toUpper() +
-                             QStringLiteral(" не выполнена!");
+        const QString text =
+            QStringLiteral("Команда записи в прибор по адресу ") +
+            QStringLiteral("%1").arg(reply->ReplyRegAddr, 2, 16, QLatin1Char('0')).toUpper() +
+            QStringLiteral(" не выполнена!");
         // The controller has refused the write: the operation cannot be reported as done. Its end
         // logs the text and notes it in the diagnostic list.
         fail(text);
@@ -253,7 +254,8 @@ void ReplyIntake::TimerResendIfNoAnswerTimer() {
     if (!m_module.RequestInFlight())
         return;
     if (m_unansweredResends >= SilenceLimitResends) {
-        logAndNote(QStringLiteral("Ответ не был получен после %1 повторных посылок команды").arg(m_unansweredResends));
+        logAndNote(QStringLiteral("Ответ не был получен после %1 повторных посылок команды")
+                       .arg(m_unansweredResends));
         fail(QStringLiteral("Ответ не получен."));
         return;
     }

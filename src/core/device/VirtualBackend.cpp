@@ -36,7 +36,8 @@ void VirtualBackend::plugIn(VirtualOrvex2 *controller) {
         return;
     auto *device = new VirtualHidDevice(controller, this);
     connect(device, &VirtualHidDevice::replyReady, this, [this, device](const QByteArray &data, int delayMs) {
-        QTimer::singleShot(delayMs, Qt::PreciseTimer, device, [this, device, data] { deliver(device, data); });
+        QTimer::singleShot(delayMs, Qt::PreciseTimer, device,
+                           [this, device, data] { deliver(device, data); });
     });
     m_devices.append(device);
     emit arrival(device);

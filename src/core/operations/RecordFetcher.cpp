@@ -37,8 +37,8 @@ void RecordFetcher::noteBoth(const QString &text) {
 }
 
 void RecordFetcher::reportMetadataFailure() {
-    const QString text =
-        QStringLiteral("Ошибка при посылке команды чтения метаданных записи № %1").arg(m_cursor.currentRecord);
+    const QString text = QStringLiteral("Ошибка при посылке команды чтения метаданных записи № %1")
+                             .arg(m_cursor.currentRecord);
     m_session.LogEvent(text);
     m_session.Memo2().append(QStringLiteral("RunCommand(%1) - ").arg(QLatin1StringView(m_regs.metadataName)) +
                              text);
@@ -55,8 +55,8 @@ QString RecordFetcher::groupText(const char *head) const {
 void RecordFetcher::reportGroupFailure() {
     const QString text = groupText("Ошибка при посылке команды чтения данных записи № ");
     m_session.LogEvent(text);
-    m_session.Memo2().append(
-        QStringLiteral("RunCommand(%1) - ").arg(QLatin1StringView(m_regs.dataName)) + text);
+    m_session.Memo2().append(QStringLiteral("RunCommand(%1) - ").arg(QLatin1StringView(m_regs.dataName)) +
+                             text);
     m_session.prompter().showError(text);
 }
 
@@ -78,8 +78,8 @@ RecordFetcher::Step RecordFetcher::onMetadata(const DeviceReply &reply) {
 }
 
 RecordFetcher::Step RecordFetcher::onData(const DeviceReply &reply) {
-    DecodeSensorGroup(dataArea(reply), m_cursor.record, m_cursor.entriesInCurrentGroup(), m_cursor.currentGroup,
-                      m_log);
+    DecodeSensorGroup(dataArea(reply), m_cursor.record, m_cursor.entriesInCurrentGroup(),
+                      m_cursor.currentGroup, m_log);
     if (m_cursor.currentGroup >= m_cursor.groupCount)
         return Step::RecordDone;
     ++m_cursor.currentGroup;
