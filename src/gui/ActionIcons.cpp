@@ -28,6 +28,7 @@ constexpr IconChoice Choices[] = {
     {ActionId::ActionHelpContents, "help-contents", QStyle::SP_DialogHelpButton},
     {ActionId::ActionAbout, "help-about", QStyle::SP_MessageBoxInformation},
     {ActionId::ActionCancelDataLoading, "process-stop", QStyle::SP_BrowserStop},
+    {ActionId::ActionCancelCommand, "process-stop", QStyle::SP_BrowserStop},
 };
 
 } // namespace

@@ -49,12 +49,13 @@ DataFileCommands::DataFileCommands(TFormMain &window, Session &session)
     : QObject(&window), m_window(window), m_session(session) {
     connect(window.ActionDataFileOpen, &QAction::triggered, this, &DataFileCommands::ActionDataFileOpenExecute);
     connect(window.ActionSaveDataToFile, &QAction::triggered, this, &DataFileCommands::ActionSaveDataToFileExecute);
-    // The stop command of a download stops a reading too; the reader looks at the flag before
-    // every block.
-    connect(window.ActionCancelDataLoading, &QAction::triggered, this, [this] {
-        if (m_session.fileState().FileReadInProgress)
-            m_session.CancelRequested = true;
-    });
+    // The stop command of a download, and the cancel of every operation (Esc), stop a reading
+    // too; the reader looks at the flag before every block.
+    for (QAction *stop : {window.ActionCancelDataLoading, window.ActionCancelCommand})
+        connect(stop, &QAction::triggered, this, [this] {
+            if (m_session.fileState().FileReadInProgress)
+                m_session.CancelRequested = true;
+        });
 }
 
 QString DataFileCommands::FileFilter() { return QStringLiteral("Файлы данных (*.ox2 *.OX2)"); }
@@ -108,7 +109,8 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
     context.processEvents = [] { QCoreApplication::processEvents(); };
     context.progress = [this](const DataFileReadProgress &progress) { showReadProgress(progress); };
 
-    const bool cancelEnabledBefore = m_session.isActionEnabled(ActionId::ActionCancelDataLoading);
+    const CancelCommands cancelEnabledBefore{m_session.isActionEnabled(ActionId::ActionCancelDataLoading),
+                                             m_session.isActionEnabled(ActionId::ActionCancelCommand)};
     RecordGridModel &grid = m_session.data().memoryGrid();
     grid.holdAppends(); // the records reach the grid in batches
     DataFileReadResult result;
@@ -144,6 +146,7 @@ void DataFileCommands::beginReadProgress() {
     m_window.ProgressBarExec->setValue(0);
     m_window.ProgressBarExec->setVisible(true);
     m_session.setActionEnabled(ActionId::ActionCancelDataLoading, true);
+    m_session.setActionEnabled(ActionId::ActionCancelCommand, true);
 }
 
 // The bar counts kilobytes, which keeps a file of any size within its range.
@@ -155,10 +158,11 @@ void DataFileCommands::showReadProgress(const DataFileReadProgress &progress) {
                                      QString::number(progress.processedBlocks));
 }
 
-void DataFileCommands::endReadProgress(bool cancelEnabledBefore) {
+void DataFileCommands::endReadProgress(const CancelCommands &enabledBefore) {
     m_window.ProgressBarExec->setVisible(false);
     m_window.ProgressBarExec->setValue(0);
-    m_session.setActionEnabled(ActionId::ActionCancelDataLoading, cancelEnabledBefore);
+    m_session.setActionEnabled(ActionId::ActionCancelDataLoading, enabledBefore.dataLoading);
+    m_session.setActionEnabled(ActionId::ActionCancelCommand, enabledBefore.command);
 }
 
 void DataFileCommands::showFileIdentity(const QString &name, const DataFileReadResult &result) {

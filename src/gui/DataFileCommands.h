@@ -30,9 +30,14 @@ public:
     QString SaveDialogProposal() const;
 
 private:
+    // Whether the stop commands were enabled before a reading enabled them.
+    struct CancelCommands {
+        bool dataLoading = false;
+        bool command = false;
+    };
     void beginReadProgress();
     void showReadProgress(const DataFileReadProgress &progress);
-    void endReadProgress(bool cancelEnabledBefore);
+    void endReadProgress(const CancelCommands &enabledBefore);
     void showFileIdentity(const QString &name, const DataFileReadResult &result);
 
     TFormMain &m_window;

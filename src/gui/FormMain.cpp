@@ -165,7 +165,7 @@ void TFormMain::createActions() {
         &ActionDownloadData,      &ActionCancelDataLoading, &ActionStartChainPolling,
         &ActionStopChainPolling,  &ActionPcTimeSync,       &ActionStartMeas,    &ActionClearDeviceData,
         &ActionShowMarkers,       &ActionReadMarkers,      &ActionWriteMarkers, &ActionHelpContents,
-        &ActionAbout,
+        &ActionAbout,             &ActionCancelCommand,
     };
     for (const ActionText &t : AllActionTexts()) {
         auto *a = new QAction(ActionIcon(t.id, style()), QString::fromUtf16(t.caption), this);
@@ -209,6 +209,8 @@ void TFormMain::createMenus() {
     control->addAction(ActionClearDeviceData);
     control->addSeparator();
     control->addAction(ActionShowMarkers);
+    control->addSeparator();
+    control->addAction(ActionCancelCommand);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addActions({ActionHelpContents, ActionAbout});
@@ -224,7 +226,7 @@ void TFormMain::createToolBar() {
     bar->addActions({ActionShowGraphic, ActionExportToExcel});
     bar->addSeparator();
     bar->addActions({ActionDownloadData, ActionStartChainPolling, ActionStopChainPolling, ActionPcTimeSync,
-                     ActionStartMeas});
+                     ActionStartMeas, ActionCancelCommand});
     bar->addSeparator();
     bar->addActions({ActionShowMarkers, ActionPrgSettings, ActionFileExit});
 }
@@ -296,6 +298,11 @@ QWidget *TFormMain::createCommandPanel() {
     progress->addWidget(LabelExecution);
     progress->addWidget(ProgressBarExec);
     progress->addWidget(JvLabelProgressStatus);
+    // Shown while a device operation runs: the way out of it beside its progress (Esc too).
+    ButtonCmdCancel = buttonFor(ActionCancelCommand, QStringLiteral("Прервать"));
+    ButtonCmdCancel->setVisible(ActionCancelCommand->isEnabled());
+    connect(ActionCancelCommand, &QAction::enabledChanged, ButtonCmdCancel, &QWidget::setVisible);
+    progress->addWidget(ButtonCmdCancel);
 
     GroupBoxCommands = new QGroupBox(QStringLiteral(" Команды ОРВЕКС2 "), PanelActions);
     auto *commands = new QVBoxLayout(GroupBoxCommands);

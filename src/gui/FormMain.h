@@ -48,7 +48,7 @@ public:
         *ActionPrgSettings, *ActionFileExit, *ActionConnect, *ActionDisconnect, *ActionDownloadData,
         *ActionCancelDataLoading, *ActionStartChainPolling, *ActionStopChainPolling, *ActionPcTimeSync,
         *ActionStartMeas, *ActionClearDeviceData, *ActionShowMarkers, *ActionReadMarkers, *ActionWriteMarkers,
-        *ActionHelpContents, *ActionAbout;
+        *ActionHelpContents, *ActionAbout, *ActionCancelCommand;
 
     // Identity panel.
     QWidget *PanelOrvex2Info;
@@ -62,7 +62,7 @@ public:
     QCheckBox *CheckBoxAutoscroll;
     QLabel *LabelExecution, *JvLabelProgressStatus;
     QProgressBar *ProgressBarExec;
-    QPushButton *ButtonCmdStartMeas, *ButtonCmdEraseAllData, *ButtonCmdPcTimeSync;
+    QPushButton *ButtonCmdStartMeas, *ButtonCmdEraseAllData, *ButtonCmdPcTimeSync, *ButtonCmdCancel;
     QLabel *LabelRfChannel;
     QSpinBox *JvSpinEditDeviceRfChannel;
 

@@ -45,6 +45,9 @@ void OperationsWiring::bindActions() {
     bind(m_window.ActionReadMarkers, markers, &MarkerExchange::ActionReadMarkersExecute);
     bind(m_window.ActionWriteMarkers, markers, &MarkerExchange::ActionWriteMarkersExecute);
     bind(m_window.ActionShowMarkers, this, &OperationsWiring::ActionShowMarkersExecute);
+    bind(m_window.ActionCancelCommand, &m_ops, &DeviceOperations::ActionCancelCommandExecute);
+    // Esc cancels from the markers window too.
+    FormMarkers->addAction(m_window.ActionCancelCommand);
 }
 
 void OperationsWiring::ActionShowMarkersExecute() {

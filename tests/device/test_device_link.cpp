@@ -17,6 +17,27 @@ class TestDeviceLink : public QObject {
 
     static QByteArray reportOf(const QByteArray &bytes) { return bytes.leftJustified(64, '\0'); }
 
+    // The demo controller connected, answering nothing after the readout: each reply here is one
+    // the test hands in.
+    static VirtualOrvex2 *connectedAndMute(LinkFixture &f) {
+        VirtualScenario s = LinkFixture::quick();
+        s.faults.append({VirtualFault::Kind::Drop, 8, 1000000, -1, 0, -1});
+        return connected(f, s);
+    }
+
+    // Sends the request the reply answers (function, register, offset and record number as its
+    // header has them), so that it is the request in flight.
+    static void askFor(LinkFixture &f, const QByteArray &reply) {
+        const quint16 reg = quint16(quint8(reply[3]) << 8 | quint8(reply[4]));
+        quint32 record = NoRecordNumber;
+        if (IsRecordRegister(reg) && reply.size() >= 10)
+            record = quint32(quint8(reply[6])) << 24 | quint32(quint8(reply[7])) << 16 |
+                     quint32(quint8(reply[8])) << 8 | quint8(reply[9]);
+        const quint8 command = quint8(reply[1]) == CMD_WRITE ? CMD_WRITE : CMD_READ;
+        QVERIFY(f.module().RunCommand(command, reg, quint8(reply[5]), CommandData{}, record));
+        f.module().TimerResendIfNoAnswer().stop(); // as the arrival of the reply does
+    }
+
 private slots:
     void frames_data();
     void frames();
@@ -185,25 +206,28 @@ void TestDeviceLink::acceptance_data() {
     QTest::addColumn<int>("offset");
     QTest::addColumn<bool>("notReady");
     QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("box"); // the operation ends with it instead of going on
 
     const QString nak = QStringLiteral("Команда записи в прибор по адресу 115 не выполнена!");
     QTest::newRow("record count, L = 11")
-        << hex("0B 03 04 00 20 00 00 00 00 05") << true << 0x20 << 0 << false << QString();
+        << hex("0B 03 04 00 20 00 00 00 00 05") << true << 0x20 << 0 << false << QString() << QString();
     QTest::newRow("record count, L = 12")
-        << hex("0C 03 04 00 20 00 00 00 00 05") << false << 0 << 0 << false << QString();
+        << hex("0C 03 04 00 20 00 00 00 00 05") << false << 0 << 0 << false << QString() << QString();
     QTest::newRow("write ack with N = 1 by the first rule")
-        << hex("08 16 01 01 15 03 00") << true << 0x115 << 3 << false << QString();
+        << hex("08 16 01 01 15 03 00") << true << 0x115 << 3 << false << QString() << QString();
     QTest::newRow("write ack not carried out")
-        << hex("08 16 00 01 15 00 00") << true << 0x115 << 9 << false << nak;
+        << hex("08 16 00 01 15 00 00") << false << 0x115 << 9 << false << nak << nak;
     QTest::newRow("write ack carried out")
-        << hex("08 16 00 00 13 00 01") << true << 0x13 << 9 << false << QString();
+        << hex("08 16 00 00 13 00 01") << true << 0x13 << 9 << false << QString() << QString();
     QTest::newRow("not ready") << hex("0B E3 00 01 0C 00 00 00 00 00") << true << 0x10C << 0 << true
-                               << QString();
+                               << QString() << QString();
     QTest::newRow("record register with its record number")
-        << hex("0F 03 04 01 08 02 00 00 00 01 11 22 33 44") << true << 0x108 << 2 << false << QString();
+        << hex("0F 03 04 01 08 02 00 00 00 01 11 22 33 44") << true << 0x108 << 2 << false << QString()
+        << QString();
     QTest::newRow("record register without the record number")
-        << hex("0B 03 04 01 08 02 00 00 00 01") << false << 0 << 0 << false << QString();
-    QTest::newRow("unknown function") << hex("07 05 00 00 00 00") << false << 0 << 0 << false << QString();
+        << hex("0B 03 04 01 08 02 00 00 00 01") << false << 0 << 0 << false << QString() << QString();
+    QTest::newRow("unknown function")
+        << hex("07 05 00 00 00 00") << false << 0 << 0 << false << QString() << QString();
 }
 
 void TestDeviceLink::acceptance() {
@@ -213,20 +237,29 @@ void TestDeviceLink::acceptance() {
     QFETCH(int, offset);
     QFETCH(bool, notReady);
     QFETCH(QString, memo);
+    QFETCH(QString, box);
     LinkFixture f;
-    connected(f);
+    connectedAndMute(f);
     QList<DeviceReply> seen;
     f.link.intake().setStateHandler(PSLoadData, [&](const DeviceReply &r) { seen.append(r); });
     f.session.SetPrgState(PSLoadData);
     // An earlier reply leaves offset 9, which a write acknowledgement keeps.
+    askFor(f, hex("08 03 01 00 04 09 02"));
     f.link.intake().HandleReply(reportOf(hex("08 03 01 00 04 09 02")));
     seen.clear();
 
+    askFor(f, reply);
     f.link.intake().HandleReply(reportOf(reply));
     QCOMPARE(seen.size(), accepted ? 1 : 0);
     QVERIFY(f.logHas(QStringLiteral("SequentialOrvex2ErrorCount сброшен (значение было 0)")));
     // A dropped reply counts as none: the last command goes out again after the interval.
-    QCOMPARE(f.module().TimerResendIfNoAnswer().isActive(), !accepted);
+    QCOMPARE(f.module().TimerResendIfNoAnswer().isActive(), !accepted && box.isEmpty());
+    if (!box.isEmpty()) {
+        // A write the controller did not carry out ends the operation; it is never done.
+        QCOMPARE(f.prompter.lastText(), box);
+        QCOMPARE(f.memoCount(memo), 1);
+        QCOMPARE(f.session.prgState(), PSConnected);
+    }
     if (!accepted)
         return;
     QCOMPARE(int(seen[0].ReplyRegAddr), reg);
@@ -247,6 +280,7 @@ void TestDeviceLink::recordCountStepEndsInConnected() {
     connected(f);
     QSignalSpy done(&f.link.readout(), &ConnectionReadout::recordCountRead);
     f.session.SetPrgState(PSClearMem);
+    askFor(f, hex("0B 03 04 00 20 00 00 00 01 03"));
     f.link.intake().HandleReply(reportOf(hex("0B 03 04 00 20 00 00 00 01 03")));
     QCOMPARE(f.session.prgState(), PSConnected);
     QCOMPARE(f.device().DevMeasCount, 259u);
@@ -290,7 +324,9 @@ void TestDeviceLink::errorCodeTexts() {
 
 void TestDeviceLink::errorReplyDetails() {
     LinkFixture f;
-    VirtualOrvex2 *c = connected(f);
+    VirtualOrvex2 *c = connectedAndMute(f);
+    f.session.SetPrgState(PSLoadData);
+    askFor(f, hex("0B 03 04 00 20 00 00 00 01 03"));
     const int before = c->requestCount();
     f.link.intake().HandleReply(reportOf(hex("06 0E 02 01 20")));
     QVERIFY(f.session.statusText(1).endsWith(QStringLiteral(": Недопустимый адрес регистра")));
@@ -374,10 +410,13 @@ void TestDeviceLink::fiveFailedResendsShowTheMessage() {
     QVERIFY(f.module().RunCommand(CMD_READ, M95KOS_SYS_REG_ADR, 0, CommandData{}, 1));
     QTRY_COMPARE(f.prompter.lastText(),
                  QStringLiteral("Ответ не получен. Ошибка при повторной посылке команды!"));
-    QCOMPARE(f.link.intake().ResendFailCount(), 5);
     QCOMPARE(f.memoCount(QStringLiteral("Ответ не был получен. Ошибка при повторной посылке команды!")), 5);
     QVERIFY(!f.module().TimerResendIfNoAnswer().isActive());
     QCOMPARE(f.prompter.shown().size(), 1);
+    // The operation ends there: idle again, nothing waits, the count starts over.
+    QCOMPARE(f.session.prgState(), PSConnected);
+    QVERIFY(!f.module().RequestInFlight());
+    QCOMPARE(f.link.intake().ResendFailCount(), 0);
 }
 
 void TestDeviceLink::longInputReportIsCut() {

@@ -211,8 +211,6 @@ private slots:
 
     // Replies later than the resend while the clock is set (three resends go out before the first
     // acknowledgement comes): a late copy of the write's acknowledgement is not read as the clock.
-    // Known to fail while the reply intake takes any well-formed reply in this state; once it takes
-    // only the reply that answers the request in flight, remove the QEXPECT_FAIL line.
     void lateRepliesInAClockSync() {
         HidApiFixture f;
         f.link->module().TimerResendIfNoAnswer().setInterval(40);
@@ -224,7 +222,6 @@ private slots:
         QVERIFY(f.waitConnected());
         QTest::qWait(400); // the late copies come in
         const IdentityPanel::Texts &panel = f.link->identity().texts();
-        QEXPECT_FAIL("", "a late write acknowledgement is still taken for the clock", Abort);
         QVERIFY2(!panel.dateTimeRed, qPrintable(panel.LabelDevDateTime));
         QCOMPARE(f.shownTexts(), QStringList{});
     }

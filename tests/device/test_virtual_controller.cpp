@@ -55,6 +55,9 @@ private slots:
     void markersRoundTrip();
     void faults_data();
     void faults();
+    void refusedWriteChangesNothing_data();
+    void refusedWriteChangesNothing();
+    void lateReplyComesAfterItsDelay();
     void demoScenario();
     void scenarioFiles_data();
     void scenarioFiles();
@@ -266,6 +269,61 @@ void TestVirtualController::faults() {
     QCOMPARE(quint8(after->at(1)) == REPLY_ERROR, false);
 }
 
+void TestVirtualController::refusedWriteChangesNothing_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("write");
+    QTest::addColumn<QByteArray>("reply");
+    using K = VirtualFault::Kind;
+    const QByteArray clock = request(0x16, DEVICE_TIME_DATE_REG, 0, 0, hex("1F 03 05 07 08 09"));
+    const QByteArray markers = request(0x16, MARKERS_LIST, 1, 0, QByteArray(50, 0x41));
+    QTest::newRow("erase not carried out")
+        << int(K::WriteNak) << request(0x16, ERASE_M95) << hex("08 16 00 00 17 00 00");
+    QTest::newRow("clock not carried out") << int(K::WriteNak) << clock << hex("08 16 00 01 15 00 00");
+    QTest::newRow("markers not carried out") << int(K::WriteNak) << markers << hex("08 16 00 00 16 01 00");
+    QTest::newRow("erase refused") << int(K::Refuse) << request(0x16, ERASE_M95) << hex("04 0E 04");
+    QTest::newRow("clock refused") << int(K::Refuse) << clock << hex("04 0E 04");
+    QTest::newRow("markers refused") << int(K::Refuse) << markers << hex("04 0E 04");
+}
+
+// A write answered "not done" or with an error changes nothing on the controller; a refusal of
+// writes lets reads through without using itself up.
+void TestVirtualController::refusedWriteChangesNothing() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, write);
+    QFETCH(QByteArray, reply);
+    VirtualScenario s = quiet();
+    s.faults.append({VirtualFault::Kind(kind), 1, 1, -1, 4, -1});
+    VirtualOrvex2 c(s);
+    const QDateTime now(QDate(2026, 1, 2), QTime(3, 4, 5));
+    c.setNow([now] { return now; });
+    const QDateTime clockBefore = c.clock();
+    const QByteArray packetBefore = c.markerPacket(1);
+    if (VirtualFault::Kind(kind) == VirtualFault::Kind::Refuse)
+        QVERIFY(c.handleRequest(request(3, REC_COUNT_REG))->at(1) == char(CMD_READ));
+    const auto answer = c.handleRequest(write);
+    QVERIFY(answer);
+    QCOMPARE(answer->left(reply.size()).toHex(' '), reply.toHex(' '));
+    QCOMPARE(c.recordCount(), 12);
+    QCOMPARE(c.clock(), clockBefore);
+    QCOMPARE(c.markerPacket(1), packetBefore);
+}
+
+// The late reply is carried back after its own delay, the others after the latency.
+void TestVirtualController::lateReplyComesAfterItsDelay() {
+    VirtualScenario s = quiet();
+    s.latencyMs = 3;
+    VirtualFault late{VirtualFault::Kind::Late, 2, 1, SERIAL_NUM_REG};
+    late.delayMs = 1600;
+    s.faults.append(late);
+    VirtualOrvex2 c(s);
+    QVERIFY(c.handleRequest(request(3, SERIAL_NUM_REG)));
+    QCOMPARE(c.replyDelayMs(), 3);
+    QVERIFY(c.handleRequest(request(3, SERIAL_NUM_REG)));
+    QCOMPARE(c.replyDelayMs(), 1600);
+    QVERIFY(c.handleRequest(request(3, SERIAL_NUM_REG)));
+    QCOMPARE(c.replyDelayMs(), 3);
+}
+
 void TestVirtualController::demoScenario() {
     const VirtualScenario s = VirtualScenario::Demo();
     QCOMPARE(s.records.size(), 12);
@@ -352,7 +410,7 @@ void TestVirtualController::documentedScenariosAreValid() {
         QVERIFY2(VirtualScenario::fromJson(json.toUtf8(), &error),
                  qPrintable(error + QStringLiteral("\n") + json));
     }
-    QCOMPARE(examples, 10);
+    QCOMPARE(examples, 12);
 }
 
 QTEST_GUILESS_MAIN(TestVirtualController)

@@ -1,7 +1,7 @@
-#include "common/WindowFixture.h"
 #include "FormMain.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
+#include "common/WindowFixture.h"
 #include "util/IniFile.h"
 
 #include <QAction>
@@ -74,7 +74,9 @@ void TestFormMain::menusInOrder() {
              QStringList({"Подключить", "-", "Принять данные из памяти ОРВЕКС2", "Прервать приём данных",
                           "Начать опрос косы", "Остановить опрос косы", "-", "Синхр. времени с ПК",
                           "Выполнить замер косы ОРВЕКС2", "-", "Стереть все данные замеров", "-",
-                          "Маркеры объектов"}));
+                          "Маркеры объектов", "-", "Прервать выполнение команды"}));
+    // Esc ends whatever device operation runs.
+    QCOMPARE(f.window->ActionCancelCommand->shortcut(), QKeySequence(Qt::Key_Escape));
     QCOMPARE(menuTexts(menus[2]->menu()), QStringList({"Содержание", "О программе"}));
     QCOMPARE(f.window->ActionSaveDataToFile->toolTip(), QString("Сохранить принятые из памяти ОРВЕКС2 данные в файл"));
 }
@@ -107,7 +109,7 @@ void TestFormMain::toolbarHasIconsEverywhere() {
         ++buttons;
         QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
     }
-    QCOMPARE(buttons, 12);
+    QCOMPARE(buttons, 13);
 }
 
 void TestFormMain::actionsFollowSession() {

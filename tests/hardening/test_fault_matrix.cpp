@@ -1,5 +1,5 @@
-#include "operations/OpsFixture.h"
 #include "operations/MarkerText.h"
+#include "operations/OpsFixture.h"
 
 #include <QMap>
 #include <functional>
@@ -14,14 +14,21 @@ using K = VirtualFault::Kind;
 
 enum class Op { Readout, Download, ClockSync, Measurement, Erase, Polling, MarkerRead, MarkerWrite };
 
-const QList<Op> AllOps = {Op::Readout,     Op::Download, Op::ClockSync,  Op::Measurement,
-                          Op::Erase,       Op::Polling,  Op::MarkerRead, Op::MarkerWrite};
+const QList<Op> AllOps = {Op::Readout, Op::Download, Op::ClockSync,  Op::Measurement,
+                          Op::Erase,   Op::Polling,  Op::MarkerRead, Op::MarkerWrite};
 
 QString opName(Op op) {
-    static const char *names[] = {"readout", "download", "clock sync", "measurement",
+    static const char *names[] = {"readout", "download", "clock sync",  "measurement",
                                   "erase",   "polling",  "marker read", "marker write"};
     return QString::fromLatin1(names[int(op)]);
 }
+
+// What the cell does beside the scripted fault.
+enum class Extra {
+    None,
+    ResendUnwritable, // the resends after the lost reply cannot be written
+    Cancel,           // the operator cancels while the reply is awaited
+};
 
 struct FaultCase {
     QString name;
@@ -29,6 +36,8 @@ struct FaultCase {
     int code = 0;
     int count = 1;
     int replugAfterMs = -1;
+    int delayResends = 0; // Late: the answer comes after this many tenths of the resend interval
+    Extra extra = Extra::None;
 };
 
 QList<FaultCase> allFaults() {
@@ -44,6 +53,17 @@ QList<FaultCase> allFaults() {
     faults.append({QStringLiteral("writeNak"), K::WriteNak});
     faults.append({QStringLiteral("unplug"), K::Unplug});
     faults.append({QStringLiteral("replug"), K::Unplug, 0, 1, 100});
+    // Later than the resend: 600 ms and 1600 ms against the 500 ms interval.
+    faults.append({QStringLiteral("late600"), K::Late, 0, 1, -1, 12});
+    faults.append({QStringLiteral("late1600"), K::Late, 0, 1, -1, 32});
+    // Error 8 as often as the error limit: "not ready" while polling, an error elsewhere.
+    faults.append({QStringLiteral("err8notReady"), K::Error, 8, 10});
+    // A write answered with an error, more often than the error limit, never carried out.
+    faults.append({QStringLiteral("refused"), K::Refuse, 4, 10});
+    faults.append({QStringLiteral("resendFails"), K::Drop, 0, 1, -1, 0, Extra::ResendUnwritable});
+    // The request and its 20 resends go unanswered.
+    faults.append({QStringLiteral("silence"), K::Drop, 0, 21});
+    faults.append({QStringLiteral("cancel"), K::Drop, 0, 3, -1, 0, Extra::Cancel});
     return faults;
 }
 
@@ -60,10 +80,13 @@ struct Target {
     int reg;
 };
 
-std::optional<Target> targetOf(Op op, K kind) {
+std::optional<Target> targetOf(Op op, K kind, int code = 0) {
     const bool recordFault = kind == K::WrongRecord;
     const bool groupFault = kind == K::WrongOffset;
-    const bool nakFault = kind == K::WriteNak;
+    // Refusals hit writes only; the operations without writes have nothing to refuse.
+    const bool nakFault = kind == K::WriteNak || kind == K::Refuse;
+    if (op == Op::Polling && kind == K::Error && code == 8) // the metadata of the second reading
+        return Target{FirstOpRequest + 3, CURRDATA_SYS_REG_ADR};
     switch (op) {
     case Op::Readout: // the serial number read; no records, groups or writes
         if (recordFault || groupFault || nakFault)
@@ -126,6 +149,9 @@ struct Reference {
     TOrvex2DataRec chainReading;
     QStringList markers;
 };
+
+// The texts of a measurement or an erase that has been carried out.
+const QStringList DoneTexts = {QStringLiteral("Замер выполнен"), QStringLiteral("Данные удалены")};
 
 const QString EraseQuestion =
     QStringLiteral("Вы действительно хотите удалить все сохранённые данные из памяти прибора?");
@@ -201,7 +227,8 @@ class TestFaultMatrix : public QObject {
             // Stopped after three readings, or ended by itself.
             (void)QTest::qWaitFor(
                 [&] {
-                    return f.session.data().CurrentRecords().size() >= from.current + 3 || !f.ops.polling().running();
+                    return f.session.data().CurrentRecords().size() >= from.current + 3 ||
+                           !f.ops.polling().running();
                 },
                 5000);
             if (f.ops.polling().running())
@@ -310,7 +337,7 @@ private slots:
         for (Op op : AllOps) {
             for (int i = 0; i < faults.size(); ++i) {
                 const QString key = opName(op) + u'/' + faults[i].name;
-                if (!targetOf(op, faults[i].kind)) {
+                if (!targetOf(op, faults[i].kind, faults[i].code)) {
                     m_cells[key] = QStringLiteral("n/a");
                     continue;
                 }
@@ -324,12 +351,15 @@ private slots:
         QFETCH(int, fault);
         const Op o = Op(op);
         const FaultCase fc = allFaults()[fault];
-        const Target t = *targetOf(o, fc.kind);
+        const Target t = *targetOf(o, fc.kind, fc.code);
         VirtualScenario s = cleanScenario();
         VirtualFault vf{fc.kind, t.at, fc.count, t.reg};
         vf.code = fc.code;
         vf.replugAfterMs = fc.replugAfterMs;
+        vf.delayMs = fc.delayResends * LinkFixture::FastResendMs / 10;
         s.faults.append(vf);
+        if (fc.extra == Extra::ResendUnwritable)
+            s.faults.append(VirtualFault{K::RefuseWrite, t.at + 1, ReplyIntake::ResendFailLimit, -1});
 
         OpsFixture f;
         f.link.readout().setNow([] { return SyncedClock; });
@@ -344,14 +374,28 @@ private slots:
         if (o != Op::Readout)
             start(f, o);
         const Marks first = marks(f);
+        if (fc.extra == Extra::Cancel) {
+            // Esc while the lost reply is awaited.
+            (void)QTest::qWaitFor([&] { return f.controller->requestCount() >= t.at; }, 5000);
+            f.ops.ActionCancelCommandExecute();
+        }
         QVERIFY2(runToEnd(f, o, first), qPrintable(describe(f)));
 
         // Completed with everything intact, or ended with a message keeping what had arrived: the
         // fault strikes after the first record or reading is complete.
         QVERIFY2(deliveredIntact(f, first), qPrintable(describe(f)));
         const bool done = completed(f, o, first);
-        m_outcome = done ? QStringLiteral("completed") : QStringLiteral("message");
-        if (!done) {
+        const bool cancelled = !done && fc.extra == Extra::Cancel;
+        m_outcome = done        ? QStringLiteral("completed")
+                    : cancelled ? QStringLiteral("cancelled")
+                                : QStringLiteral("message");
+        // What did not happen is never reported as done.
+        if (!done)
+            QVERIFY2(!DoneTexts.contains(f.progress().JvLabelProgressStatus()), qPrintable(describe(f)));
+        if (cancelled) {
+            // The operator's own act: no box, the state says the operation has ended.
+            QVERIFY2(messages(f).isEmpty(), qPrintable(describe(f)));
+        } else if (!done) {
             QVERIFY2(!messages(f).isEmpty(), qPrintable(u"ended without a message: "_qs + describe(f)));
             if (o == Op::Download)
                 QVERIFY2(f.memory().size() > first.memory, qPrintable(describe(f)));
@@ -360,6 +404,9 @@ private slots:
         }
         QVERIFY(!f.ops.download().running() && !f.ops.polling().running());
         QVERIFY(!f.session.CancelRequested);
+        QVERIFY(!f.progress().bar().visible);
+        QVERIFY(!f.session.isActionEnabled(ActionId::ActionCancelCommand));
+        QVERIFY(f.ops.markers().gridEnabled());
 
         // The operator goes on without a restart: the same operation again, no faults left.
         QVERIFY2(reconnect(f), qPrintable(u"cannot connect again: "_qs + describe(f)));
@@ -390,7 +437,8 @@ private slots:
     void cleanupTestCase() {
         const QList<FaultCase> faults = allFaults();
         qInfo().noquote() << "Fault matrix (operation × fault): completed = done with everything intact, "
-                             "message = ended with the program's message, records kept, operator went on";
+                             "message = ended with the program's message, cancelled = ended by the operator, "
+                             "records kept, operator went on; n/a = the fault cannot strike the operation";
         for (Op op : AllOps) {
             QStringList row;
             for (const FaultCase &fc : faults)

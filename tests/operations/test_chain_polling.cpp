@@ -43,21 +43,24 @@ void TestChainPolling::notReadyThenData() {
         QCOMPARE(f.lastRequest().record, quint32(1));
     }
     const VirtualRecord chain = OpsFixture::chainRecord(QStringLiteral("КОСА-1"), 101, 12);
+    // Current data always carry record number 0: another number answers no request of ours and is
+    // passed over, the request in flight still waiting.
     reply(CMD_READ, CURRDATA_SYS_REG_ADR, 0, RecordEncoder::Metadata(chain), 5);
-    QTRY_COMPARE(f.controller->requestCount(), 12);
-    QVERIFY(f.memoHas(QStringLiteral("Опрос косы - Ошибка в ответе на команду чтения метаданных записи № "
-                                     "1(не шапка или неверный номер записи)")));
+    QVERIFY(f.memoHas(QStringLiteral("Ответ не на отправленную команду пропущен: функция 03, регистр 010C, "
+                                     "смещение 0, запись 5")));
+    QTest::qWait(20);
+    QCOMPARE(f.controller->requestCount(), 11);
     QCOMPARE(f.lastRequest().reg, CURRDATA_SYS_REG_ADR);
 
     reply(CMD_READ, CURRDATA_SYS_REG_ADR, 0, RecordEncoder::Metadata(chain), 0);
-    QTRY_COMPARE(f.controller->requestCount(), 13);
+    QTRY_COMPARE(f.controller->requestCount(), 12);
     QCOMPARE(f.lastRequest().reg, CURRDATA_DAT_REG_ADR);
     QCOMPARE(f.lastRequest().offset, quint8(1));
     reply(CMD_READ, CURRDATA_DAT_REG_ADR, 1, RecordEncoder::Group(chain, 1), 0);
-    QTRY_COMPARE(f.controller->requestCount(), 14);
+    QTRY_COMPARE(f.controller->requestCount(), 13);
     QCOMPARE(f.lastRequest().offset, quint8(2));
     reply(CMD_READ, CURRDATA_DAT_REG_ADR, 2, RecordEncoder::Group(chain, 2), 0);
-    QTRY_COMPARE(f.controller->requestCount(), 15);
+    QTRY_COMPARE(f.controller->requestCount(), 14);
 
     const QList<TOrvex2DataRec> &current = f.session.data().CurrentRecords();
     QCOMPARE(current.size(), 1);
@@ -121,26 +124,24 @@ void TestChainPolling::unplugKeepsReadings() {
     QVERIFY(f.shownTexts().contains(QStringLiteral("Прибор отключен, выполнение команды прервано.")));
 }
 
-// A data group that cannot be asked for skips to the next cycle; a metadata request that cannot
-// be sent leaves nothing in flight, so polling ends after its message.
+// A request that cannot be sent leaves nothing in flight: polling ends with its message, keeping
+// the readings it has.
 void TestChainPolling::requestsThatCannotBeSent() {
     VirtualScenario s = OpsFixture::quick();
     s.chainReadingMs = 0;
-    s.faults.append(VirtualFault{VirtualFault::Kind::RefuseWrite, 9, 1, -1}); // group 1 of cycle 1
-    s.faults.append(VirtualFault{VirtualFault::Kind::RefuseWrite, 9, 1, -1}); // metadata of cycle 2
+    s.faults.append(VirtualFault{VirtualFault::Kind::RefuseWrite, 12, 1, -1}); // group 1 of cycle 2
     OpsFixture f;
     QVERIFY(f.connect(s));
     f.ops.polling().ActionStartChainPollingExecute();
     QVERIFY(f.waitIdle());
 
-    QVERIFY(f.memoHas(QStringLiteral("Ошибка при посылке команды чтения данных записи № 1 группа № 1")));
-    QCOMPARE(f.prompter.lastText(),
-             QStringLiteral("Ошибка при посылке команды чтения метаданных записи № 2"));
-    QVERIFY(f.memoHas(QStringLiteral(
-        "RunCommand(CURRDATA_SYS_REG_ADR) - Ошибка при посылке команды чтения метаданных записи № 2")));
+    const QString text = QStringLiteral("Ошибка при посылке команды чтения данных записи № 2 группа № 1");
+    QCOMPARE(f.prompter.lastText(), text);
+    QVERIFY(f.logHas(text));
+    QVERIFY(f.memoHas(QStringLiteral("RunCommand(CURRDATA_DAT_REG_ADR) - ") + text));
     QCOMPARE(f.session.prgState(), PSConnected);
     QVERIFY(!f.ops.polling().running());
-    QVERIFY(f.session.data().CurrentRecords().isEmpty());
+    QCOMPARE(f.session.data().CurrentRecords().size(), 1);
     QVERIFY(f.session.isActionEnabled(ActionId::ActionStartChainPolling));
 }
 

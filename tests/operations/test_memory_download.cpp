@@ -125,6 +125,8 @@ void TestMemoryDownload::wholeMemory() {
 void TestMemoryDownload::faultsOnTheWay_data() {
     QTest::addColumn<QList<int>>("fault"); // kind, at, count, register
     QTest::addColumn<QString>("line");     // in the log and Memo2; empty for none of ours
+    // A reply that does not answer the request in flight is passed over; the request is sent
+    // again when the resend interval has passed.
 
     using K = VirtualFault::Kind;
     // Records of 12 readings take three requests each; the download starts with request 8.
@@ -134,18 +136,20 @@ void TestMemoryDownload::faultsOnTheWay_data() {
         << QList<int>{int(K::Malformed), 12, 1, M95KOS_DAT_REG_ADR} << QString();
     QTest::newRow("data group with a wrong offset")
         << QList<int>{int(K::WrongOffset), 9, 2, M95KOS_DAT_REG_ADR}
-        << QStringLiteral("Ошибка в ответе на команду чтения данных записи № 1 группа № 1");
+        << QStringLiteral(
+               "Ответ не на отправленную команду пропущен: функция 03, регистр 0108, смещение 2, запись 1");
     QTest::newRow("data group of another record")
         << QList<int>{int(K::WrongRecord), 13, 1, M95KOS_DAT_REG_ADR}
-        << QStringLiteral("Ошибка в ответе на команду чтения данных записи № 2 группа № 2");
+        << QStringLiteral(
+               "Ответ не на отправленную команду пропущен: функция 03, регистр 0108, смещение 2, запись 3");
     QTest::newRow("metadata of the next record while record 3 was asked for")
         << QList<int>{int(K::WrongRecord), 14, 1, M95KOS_SYS_REG_ADR}
         << QStringLiteral(
-               "Ошибка в ответе на команду чтения метаданных записи № 3(не шапка или неверный номер записи)");
+               "Ответ не на отправленную команду пропущен: функция 03, регистр 0104, смещение 0, запись 4");
     QTest::newRow("metadata reply not at offset 0")
         << QList<int>{int(K::WrongOffset), 17, 2, M95KOS_SYS_REG_ADR}
         << QStringLiteral(
-               "Ошибка в ответе на команду чтения метаданных записи № 4(не шапка или неверный номер записи)");
+               "Ответ не на отправленную команду пропущен: функция 03, регистр 0104, смещение 1, запись 4");
 }
 
 void TestMemoryDownload::faultsOnTheWay() {
@@ -238,8 +242,8 @@ void TestMemoryDownload::interruptionKeepsWhatArrived() {
     QVERIFY(!f.session.isActionEnabled(ActionId::ActionCancelDataLoading));
 }
 
-// Selecting a chain rebuilds its table and returns the program to PSConnected: the download ends
-// there, with what it has, instead of waiting for replies that reach no branch.
+// Selecting a chain while the download runs shows that chain's table and leaves the download
+// running: it completes with every record.
 void TestMemoryDownload::chainSelectedDuringDownload() {
     OpsFixture f(300);
     VirtualScenario s = memoryOf(6, 12);
@@ -252,19 +256,14 @@ void TestMemoryDownload::chainSelectedDuringDownload() {
     QTRY_COMPARE(f.controller->requestCount(), 8 + 18 + 3 + 1);
 
     f.session.chains().StringGridChainsSelectCell(2);
-    QCOMPARE(f.session.prgState(), PSConnected);
-    QVERIFY(!f.ops.download().running());
-    QVERIFY(!f.progress().bar().visible);
-    QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Приём данных прерван"));
-    QCOMPARE(f.progress().LabelExecution(), QStringLiteral("Принято записей 1"));
-    QVERIFY(f.session.isActionEnabled(ActionId::ActionDownloadData));
-    // The resent request's reply reaches no branch; a new download starts cleanly.
-    QTest::qWait(400);
-    QCOMPARE(f.memory().size(), 7);
-    f.ops.download().ActionDownloadDataExecute();
+    QCOMPARE(f.session.prgState(), PSLoadData);
+    QVERIFY(f.ops.download().running());
+    QVERIFY(f.session.isActionEnabled(ActionId::ActionCancelDataLoading));
+    QVERIFY(!f.session.isActionEnabled(ActionId::ActionDownloadData));
     QVERIFY(f.waitIdle());
     QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Приём данных завершён"));
-    QCOMPARE(f.memory().size(), 13);
+    QCOMPARE(f.memory().size(), 12);
+    QVERIFY(f.session.isActionEnabled(ActionId::ActionDownloadData));
 }
 
 // A store that can no longer take records would fail for every record that follows: the download

@@ -52,7 +52,38 @@ private slots:
     void markerCellEditing_data();
     void markerCellEditing();
     void markerFiles();
+    void cancelButtonWhileAnOperationRuns();
 };
+
+// While clock sync waits for a controller that does not answer, the progress box shows
+// "Прервать"; it ends the operation, and the button goes away again.
+void TestOperationsWindow::cancelButtonWhileAnOperationRuns() {
+    WindowFixture fixture;
+    VirtualBackend backend;
+    DeviceLink link{*fixture.session, backend};
+    DeviceOperations ops{*fixture.session, link};
+    OperationsWiring wiring{*fixture.window, ops};
+    VirtualScenario s = OpsFixture::quick();
+    s.faults.append(VirtualFault{VirtualFault::Kind::Drop, 8, 1000000, -1});
+    backend.addController(s);
+    link.start();
+    QTRY_COMPARE(fixture.session->prgState(), PSConnected);
+    TFormMain &window = *fixture.window;
+    window.show();
+    QVERIFY(window.ButtonCmdCancel->isHidden());
+
+    window.ActionPcTimeSync->trigger();
+    QCOMPARE(fixture.session->prgState(), PSSetTime);
+    QVERIFY(!window.ButtonCmdCancel->isHidden());
+    QVERIFY(window.ButtonCmdCancel->isEnabled());
+    QCOMPARE(window.ActionCancelCommand->shortcut(), QKeySequence(Qt::Key_Escape));
+    if (qEnvironmentVariableIsSet("ORVEX2_SNAPSHOT_DIR"))
+        window.grab().save(qEnvironmentVariable("ORVEX2_SNAPSHOT_DIR") + QStringLiteral("/cancel.png"));
+    QTest::mouseClick(window.ButtonCmdCancel, Qt::LeftButton);
+    QCOMPARE(fixture.session->prgState(), PSConnected);
+    QVERIFY(window.ButtonCmdCancel->isHidden());
+    QCOMPARE(fixture.session->statusText(1), QStringLiteral("Выполнение команды прервано оператором"));
+}
 
 void TestOperationsWindow::downloadShowsProgress() {
     Window w;

@@ -57,6 +57,7 @@ private slots:
     void titleByLabelByTime();
     void outOfRange_data();
     void outOfRange();
+    void sessionReturnsToConnectedAfterTable_data();
     void sessionReturnsToConnectedAfterTable();
 };
 
@@ -246,16 +247,29 @@ void TestChainTables::outOfRange() {
     QCOMPARE(IsOutOfRange(cell, 25.0, -5.0, FormatSettings::with(u',', u'.')), painted);
 }
 
+void TestChainTables::sessionReturnsToConnectedAfterTable_data() {
+    QTest::addColumn<PrgState>("before");
+    QTest::addColumn<PrgState>("after");
+    QTest::newRow("a data file shown") << PSOpenFile << PSConnected;
+    QTest::newRow("idle") << PSConnected << PSConnected;
+    // Looking at a chain while the controller works does not end its operation.
+    QTest::newRow("during a download") << PSLoadData << PSLoadData;
+    QTest::newRow("during the wait after a measurement") << PSStartMeasure << PSStartMeasure;
+}
+
 void TestChainTables::sessionReturnsToConnectedAfterTable() {
+    QFETCH(PrgState, before);
+    QFETCH(PrgState, after);
     QTemporaryDir dir;
     ScriptedPrompter prompter;
     Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}), FormatSettings::with(u',', u'.'),
                     prompter);
     session.OpenStore(dir.filePath("ORVEX2.dat"));
     session.data().AddMemoryRecord(rec(1, "K", 5, 0, {100}));
-    session.SetPrgState(PSLoadData);
+    session.SetPrgState(before);
     session.chains().FillChainsGrid();
-    QCOMPARE(session.prgState(), PSConnected);
+    QCOMPARE(session.prgState(), after);
+    // The availability is recomputed either way.
     QVERIFY(session.isActionEnabled(ActionId::ActionShowGraphic));
     QVERIFY(session.isActionEnabled(ActionId::ActionExportToExcel));
 }

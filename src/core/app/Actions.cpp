@@ -16,8 +16,7 @@ const std::array<ActionText, ActionCount> Texts = {{
     {ActionDisconnect, u"ActionDisconnect", u"Отключить", u"Отключить прибор", ""},
     {ActionDownloadData, u"ActionDownloadData", u"Принять данные из памяти ОРВЕКС2",
      u"Принять данные из памяти ОРВЕКС2", "F5"},
-    {ActionCancelDataLoading, u"ActionCancelDataLoading", u"Прервать приём данных", u"Прервать чтение данных",
-     "Esc"},
+    {ActionCancelDataLoading, u"ActionCancelDataLoading", u"Прервать приём данных", u"Прервать чтение данных", ""},
     {ActionStartChainPolling, u"ActionStartChainPolling", u"Начать опрос косы",
      u"Начать опрос термокосы, подключенной к ОРВЕКС2", ""},
     {ActionStopChainPolling, u"ActionStopChainPolling", u"Остановить опрос косы",
@@ -34,6 +33,8 @@ const std::array<ActionText, ActionCount> Texts = {{
      ""},
     {ActionHelpContents, u"ActionHelpContents", u"Содержание", u"Справочное руководство по программе", ""},
     {ActionAbout, u"ActionAbout", u"О программе", u"О программе", ""},
+    {ActionCancelCommand, u"ActionCancelCommand", u"Прервать выполнение команды",
+     u"Прервать выполнение команды прибором (Esc)", "Esc"},
 }};
 
 } // namespace

@@ -26,9 +26,12 @@ enum class ActionId {
     ActionWriteMarkers,
     ActionHelpContents,
     ActionAbout,
+    // Ends whatever device operation runs (Esc): the download and chain polling through their own
+    // cancel, every other operation at once.
+    ActionCancelCommand,
 };
 
-inline constexpr int ActionCount = int(ActionId::ActionAbout) + 1;
+inline constexpr int ActionCount = int(ActionId::ActionCancelCommand) + 1;
 
 // Caption, hint and shortcut as the menus, the toolbar and the buttons show them.
 struct ActionText {

@@ -11,3 +11,7 @@ QString PrgStateName(int state) {
         return QString();
     return QString::fromLatin1(names[size_t(state)]);
 }
+
+bool DeviceOperationRuns(PrgState state) {
+    return state != PSNotConnected && state != PSConnected && state != PSOpenFile && state <= PSOpenFile;
+}

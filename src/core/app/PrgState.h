@@ -20,3 +20,7 @@ enum PrgState : quint8 {
 
 // "PSNotConnected" … "PSOpenFile"; empty text for any other value.
 QString PrgStateName(int state);
+
+// Whether a request-and-reply chain with the controller runs in the state (every state but
+// PSNotConnected, PSConnected and PSOpenFile).
+bool DeviceOperationRuns(PrgState state);

@@ -11,11 +11,16 @@ Session::Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject 
     // Until the first state change every command is as designed: all on but "Содержание".
     m_enabled.fill(true);
     m_enabled[size_t(ActionId::ActionHelpContents)] = false;
+    m_enabled[size_t(ActionId::ActionCancelCommand)] = false; // nothing runs yet
     m_data = std::make_unique<MeasurementData>(RecordLog{m_log, m_memo2, m_fs}, nullptr);
     m_queries.memoryRecordsEmpty = [this] { return m_data->memoryRecordsEmpty(); };
 
     m_chains = std::make_unique<ChainTables>(m_graphLines, m_fs);
-    m_chains->onMeasTableFilled = [this] { SetPrgState(PSConnected); };
+    // Looking at another chain while the controller works must not end its operation: the
+    // commands are recomputed in the state that runs.
+    m_chains->onMeasTableFilled = [this] {
+        SetPrgState(DeviceOperationRuns(m_state) ? m_state : PSConnected);
+    };
     m_queries.selectedChain = [this] { return m_chains->SelectedChain(); };
     m_queries.measGridFirstCell = [this] { return m_chains->measGrid().cell(1, 1); };
     m_queries.graphHasSeries = [this] { return m_graphLines.hasSeries(); };
@@ -106,6 +111,7 @@ void Session::SetPrgState(PrgState newState) {
     const auto enabled = DeviceCommandAvailability(newState, m_queries.controllerAttached());
     for (size_t i = 0; i < DeviceActions.size(); ++i)
         setActionEnabled(DeviceActions[i], enabled[i]);
+    setActionEnabled(ActionId::ActionCancelCommand, DeviceOperationRuns(newState));
 
     if (newState != old)
         emit prgStateChanged(newState);

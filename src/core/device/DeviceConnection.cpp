@@ -14,6 +14,7 @@ DeviceConnection::DeviceConnection(Session &session, THidDataModule1 &module, Re
             &DeviceConnection::ControllerUnplugged);
     connect(&intake, &ReplyIntake::errorLimitReached, this, &DeviceConnection::ErrorLimitReached);
     connect(&module, &THidDataModule1::controllerOpenFailed, this, &DeviceConnection::ControllerOpenFailed);
+    connect(&intake, &ReplyIntake::operationFailed, this, &DeviceConnection::EndOperation);
 }
 
 QString CannotOpenControllerText(const QString &path, const QString &reason) {
@@ -119,15 +120,34 @@ void DeviceConnection::ControllerUnplugged() {
         reportInterruption(QStringLiteral("Прибор отключен, выполнение команды прервано."));
 }
 
+void DeviceConnection::ErrorLimitReached(quint8 code) {
+    EndOperation(QStringLiteral("Прибор вернул код ошибки %1, выполнение команды прервано.").arg(code));
+}
+
 // The controller stays attached. An interrupted readout leaves the program where "Подключить"
 // reads the controller again; any other operation returns to the idle state.
-void DeviceConnection::ErrorLimitReached(quint8 code) {
+bool DeviceConnection::endRunningOperation() {
     const PrgState state = m_session.prgState();
     if (state == PSNotConnected || state == PSConnected || state == PSOpenFile)
-        return;
+        return false;
+    m_intake.operationEnded();
     emit operationAborted(state);
     m_session.SetPrgState(state == PSInit ? PSNotConnected : PSConnected);
-    reportInterruption(QStringLiteral("Прибор вернул код ошибки %1, выполнение команды прервано.").arg(code));
+    return true;
+}
+
+void DeviceConnection::EndOperation(const QString &text) {
+    if (endRunningOperation())
+        reportInterruption(text);
+}
+
+void DeviceConnection::CancelOperation() {
+    if (!endRunningOperation())
+        return;
+    const QString text = QStringLiteral("Выполнение команды прервано оператором");
+    m_session.LogEvent(text);
+    m_session.Memo2().append(text);
+    m_session.setStatusText(1, text);
 }
 
 void DeviceConnection::reportInterruption(const QString &text) {

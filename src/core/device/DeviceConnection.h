@@ -35,6 +35,13 @@ public:
     void ControllerOpenFailed(const QString &path, const QString &reason, bool again);
     // What ControllerOpenFailed said last; empty once a controller has been attached.
     const QString &unopenedControllerText() const { return m_unopenedText; }
+    // The running operation cannot go on: it ends with the message, keeping what it received.
+    // An interrupted readout leaves the program where "Подключить" reads the controller again;
+    // any other operation returns to the idle state.
+    void EndOperation(const QString &text);
+    // The operator's cancel of an operation that has no cancel of its own: it ends at once, and
+    // whatever it has received stays. The status line says so; no box is shown.
+    void CancelOperation();
 
 signals:
     // An unplug ended the operation that ran in this state; what it had received stays.
@@ -42,6 +49,8 @@ signals:
 
 private:
     void reportInterruption(const QString &text);
+    // Ends the running operation; false when none runs.
+    bool endRunningOperation();
 
     Session &m_session;
     THidDataModule1 &m_module;

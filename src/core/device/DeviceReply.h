@@ -10,8 +10,9 @@ struct DeviceReply {
     quint16 ReplyRegAddr = 0;
     quint8 ReplyOffset = 0;
     bool ReplyNotReady = false;
-    int dataCount = 0;  // N, header byte 2
-    int dataOffset = 6; // 10 for the record-holding registers
+    bool writeNotDone = false; // a write acknowledgement whose byte 6 is not 1
+    int dataCount = 0;         // N, header byte 2
+    int dataOffset = 6;        // 10 for the record-holding registers
     quint32 recordNumber = 0;
 
     const quint8 *data() const { return bytes.data() + dataOffset; }
@@ -24,3 +25,11 @@ struct DeviceReply {
         return v;
     }
 };
+
+// Whether the reply answers the request: a read by its data or "not ready", a write by its
+// acknowledgement; the register and offset asked for; for the memory registers the record asked
+// for, for the current-data registers record 0, which their replies always carry.
+bool AnswersRequest(const DeviceReply &reply, const LastCommandInfo &request);
+
+// Function, register, offset and record number of a reply, for the event log.
+QString DescribeReply(const DeviceReply &reply);

@@ -58,6 +58,7 @@ bool THidDataModule1::RunCommand(quint8 command, quint16 reg, quint8 offset, con
         return false;
     }
     m_lastCommand = {command, reg, offset, data, recordNumber};
+    m_requestInFlight = true;
     m_resendTimer.start();
     m_session.LogEventWith([&] {
         return QStringLiteral("TimerResendIfNoAnswer.Enabled = %1").arg(m_resendTimer.isActive() ? -1 : 0);
@@ -101,6 +102,7 @@ void THidDataModule1::Enumerate() {
 
 void THidDataModule1::ReleaseController() {
     m_resendTimer.stop();
+    m_requestInFlight = false;
     if (m_device.HidDevice)
         m_backend.release(m_device.HidDevice);
     m_device.HidDevice = nullptr;

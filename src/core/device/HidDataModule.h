@@ -50,6 +50,10 @@ public:
     bool RunCommand(quint8 command, quint16 reg, quint8 offset, const CommandData &data,
                     quint32 recordNumber);
     bool ResendLastCommand();
+    // Whether LastCommand still waits for its reply: set by every complete write, cleared when
+    // the reply intake has taken the reply or the operation has ended.
+    bool RequestInFlight() const { return m_requestInFlight; }
+    void requestAnswered() { m_requestInFlight = false; }
 
     // Visits every plugged-in device with HidCtlEnumerate. When that attaches nothing but a
     // controller was found that could not be opened, tells so with controllerOpenFailed.
@@ -85,6 +89,7 @@ private:
     HidBackend &m_backend;
     TOrvex2HidDevice m_device;
     LastCommandInfo m_lastCommand;
+    bool m_requestInFlight = false;
     ReceiveBufferBytes m_receiveBuffer{};
     QTimer m_resendTimer;
     struct OpenFailure {

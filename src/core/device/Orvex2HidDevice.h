@@ -14,6 +14,9 @@ public:
     QString DevDateTime;
     quint8 DevMode = 0;
     quint32 DevMeasCount = 0;
+    // False after a measurement or an erase whose record count could not be read: the count
+    // shown before is no longer the controller's.
+    bool DevMeasCountKnown = true;
     quint16 UsbVendorId = 0;
     quint16 UsbProductId = 0;
     quint16 UsbVersion = 0;

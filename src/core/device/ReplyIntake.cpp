@@ -22,6 +22,14 @@ void ReplyIntake::setSilentCancelHandler(PrgState state, std::function<void()> h
 void ReplyIntake::resetCounters() {
     m_errorCount = 0;
     m_resendFailCount = 0;
+    m_unansweredResends = 0;
+}
+
+void ReplyIntake::operationEnded() {
+    m_module.TimerResendIfNoAnswer().stop();
+    m_module.requestAnswered();
+    m_resendFailCount = 0;
+    m_unansweredResends = 0;
 }
 
 QString ReplyIntake::DeviceErrorText(quint8 code) {
@@ -71,21 +79,55 @@ void ReplyIntake::HandleReply(const QByteArray &receiveBuffer) {
 
     const quint8 length = b[0];
     if (length >= 4 && length <= 6 && b[1] == REPLY_ERROR) {
-        handleErrorReply(b);
+        if (!m_module.RequestInFlight()) {
+            // Nothing was asked: resending the last command would carry out a write once more.
+            logAndNote(QStringLiteral("Ответ с кодом ошибки %1 без отправленной команды пропущен").arg(b[2]));
+            return;
+        }
+        if (isNotReadyError(b))
+            takeNotReadyError();
+        else
+            handleErrorReply(b);
         return;
     }
     m_session.LogEvent(
         QStringLiteral("SequentialOrvex2ErrorCount сброшен (значение было %1)").arg(m_errorCount));
     m_errorCount = 0;
-    if (!accept(b)) {
-        // A reply that fits no rule counts as no reply: while an operation waits for one, the
-        // last command goes out again when the resend interval has passed.
-        const PrgState state = m_session.prgState();
-        if (state != PSNotConnected && state != PSConnected && state != PSOpenFile)
-            m_module.TimerResendIfNoAnswer().start();
+    const std::optional<DeviceReply> reply = accept(b);
+    if (!reply) {
+        // A reply that fits no rule counts as no reply: the last command goes out again when the
+        // resend interval has passed.
+        restartResendTimerIfWaiting();
         return;
     }
+    if (!m_module.RequestInFlight() || !AnswersRequest(*reply, m_module.LastCommand())) {
+        passOver(*reply);
+        return;
+    }
+    m_module.requestAnswered();
+    m_unansweredResends = 0;
+    if (reply->writeNotDone) {
+        const QString text =
+            QStringLiteral("Команда записи в прибор по адресу ") +
+            QStringLiteral("%1").arg(reply->ReplyRegAddr, 2, 16, QLatin1Char('0')).toUpper() +
+            QStringLiteral(" не выполнена!");
+        // The controller has refused the write: the operation cannot be reported as done. Its end
+        // logs the text and notes it in the diagnostic list.
+        fail(text);
+        return;
+    }
+    const quint8 keptOffset = m_reply.ReplyOffset;
+    const bool keptNotReady = m_reply.ReplyNotReady;
+    m_reply = *reply;
+    if (reply->function == CMD_WRITE && reply->bytes[0] != reply->dataCount + reply->dataOffset + 1) {
+        // The second acceptance rule leaves these two as the last reply of the first rule set them.
+        m_reply.ReplyOffset = keptOffset;
+        m_reply.ReplyNotReady = keptNotReady;
+    }
+    dispatch();
+}
 
+void ReplyIntake::dispatch() {
     const PrgState state = m_session.prgState();
     if (m_reply.ReplyRegAddr == REC_COUNT_REG &&
         (state == PSInit || state == PSClearMem || state == PSStartMeasure) &&
@@ -95,6 +137,50 @@ void ReplyIntake::HandleReply(const QByteArray &receiveBuffer) {
     const size_t branch = size_t(m_session.prgState());
     if (branch < m_stateHandlers.size() && m_stateHandlers[branch])
         m_stateHandlers[branch](m_reply);
+}
+
+// A report that does not answer the request in flight: an answer to an earlier request that
+// came after its resend, or one when nothing was asked. The request in flight keeps waiting and
+// is sent again if its own reply does not come.
+void ReplyIntake::passOver(const DeviceReply &reply) {
+    logAndNote(QStringLiteral("Ответ не на отправленную команду пропущен: ") + DescribeReply(reply));
+    restartResendTimerIfWaiting();
+}
+
+void ReplyIntake::restartResendTimerIfWaiting() {
+    if (m_module.RequestInFlight())
+        m_module.TimerResendIfNoAnswer().start();
+}
+
+// While chain polling waits for a reading, the controller may answer its metadata request with
+// error 8 instead of the not-ready code; both mean the same and neither counts as an error.
+bool ReplyIntake::isNotReadyError(const ReceiveBufferBytes &b) const {
+    const LastCommandInfo &request = m_module.LastCommand();
+    return b[2] == 8 && m_session.prgState() == PSPollChain && request.command == CMD_READ &&
+           request.reg == CURRDATA_SYS_REG_ADR;
+}
+
+void ReplyIntake::takeNotReadyError() {
+    m_session.LogEvent(QStringLiteral("Прибор вернул код ошибки 8") + DeviceErrorText(8));
+    m_session.LogEvent(
+        QStringLiteral("SequentialOrvex2ErrorCount сброшен (значение было %1)").arg(m_errorCount));
+    m_errorCount = 0;
+    m_module.requestAnswered();
+    m_unansweredResends = 0;
+    const LastCommandInfo &request = m_module.LastCommand();
+    DeviceReply reply;
+    reply.function = REPLY_NOT_READY;
+    reply.ReplyRegAddr = request.reg;
+    reply.ReplyOffset = request.offset;
+    reply.ReplyNotReady = true;
+    reply.dataOffset = 10;
+    m_reply = reply;
+    dispatch();
+}
+
+void ReplyIntake::fail(const QString &text) {
+    operationEnded();
+    emit operationFailed(text);
 }
 
 void ReplyIntake::handleErrorReply(const ReceiveBufferBytes &b) {
@@ -112,6 +198,7 @@ void ReplyIntake::handleErrorReply(const ReceiveBufferBytes &b) {
                                           "SequentialOrvex2ErrorCount = %1; ")
                                .arg(m_errorCount) +
                            codeText);
+        operationEnded();
         emit errorLimitReached(code);
         return;
     }
@@ -119,16 +206,16 @@ void ReplyIntake::handleErrorReply(const ReceiveBufferBytes &b) {
     m_session.LogEvent(QStringLiteral("SequentialOrvex2ErrorCount = %1; ").arg(m_errorCount) + codeText +
                        QStringLiteral(". Повторная посылка последней команды..."));
     m_session.Memo2().append(codeText + QStringLiteral(". Повторная посылка последней команды..."));
+    m_unansweredResends = 0; // the controller answers, if with an error
     if (!m_module.ResendLastCommand()) {
         const QString failed = codeText + QStringLiteral(". Ошибка при повторной посылке команды!");
         logAndNote(failed);
-        m_session.prompter().showError(failed);
-        m_module.TimerResendIfNoAnswer().stop();
+        fail(failed);
     }
 }
 
-// The two acceptance rules. Answers false for a reply neither fits.
-bool ReplyIntake::accept(const ReceiveBufferBytes &b) {
+// The two acceptance rules. Answers nothing for a reply neither fits.
+std::optional<DeviceReply> ReplyIntake::accept(const ReceiveBufferBytes &b) const {
     const quint16 reg = quint16(b[3] << 8 | b[4]);
     const int n = b[2];
     const bool recordReg = IsRecordRegister(reg);
@@ -136,27 +223,24 @@ bool ReplyIntake::accept(const ReceiveBufferBytes &b) {
     const quint8 function = b[1];
     const quint8 length = b[0];
 
+    DeviceReply reply;
     if ((function == CMD_READ || function == CMD_WRITE || function == REPLY_NOT_READY) &&
         length == expected) {
-        m_reply.ReplyRegAddr = reg;
-        m_reply.ReplyOffset = b[5];
-        m_reply.ReplyNotReady = function == REPLY_NOT_READY;
+        reply.ReplyNotReady = function == REPLY_NOT_READY;
     } else if (length == 8 && function == CMD_WRITE) {
-        m_reply.ReplyRegAddr = reg;
-        if (b[6] != 1)
-            logAndNote(QStringLiteral("Команда записи в прибор по адресу ") +
-                       QStringLiteral("%1").arg(reg, 2, 16, QLatin1Char('0')).toUpper() +
-                       QStringLiteral(" не выполнена!"));
+        reply.writeNotDone = b[6] != 1;
     } else {
-        return false;
+        return std::nullopt;
     }
-    m_reply.bytes = b;
-    m_reply.function = function;
-    m_reply.dataCount = n;
-    m_reply.dataOffset = recordReg ? 10 : 6;
-    m_reply.recordNumber =
+    reply.ReplyRegAddr = reg;
+    reply.ReplyOffset = b[5];
+    reply.bytes = b;
+    reply.function = function;
+    reply.dataCount = n;
+    reply.dataOffset = recordReg ? 10 : 6;
+    reply.recordNumber =
         recordReg ? quint32(b[6]) << 24 | quint32(b[7]) << 16 | quint32(b[8]) << 8 | b[9] : 0;
-    return true;
+    return reply;
 }
 
 void ReplyIntake::TimerResendIfNoAnswerTimer() {
@@ -167,6 +251,15 @@ void ReplyIntake::TimerResendIfNoAnswerTimer() {
         m_silentCancelHandlers[size_t(state)]();
         return;
     }
+    if (!m_module.RequestInFlight())
+        return;
+    if (m_unansweredResends >= SilenceLimitResends) {
+        logAndNote(QStringLiteral("Ответ не был получен после %1 повторных посылок команды")
+                       .arg(m_unansweredResends));
+        fail(QStringLiteral("Ответ не получен."));
+        return;
+    }
+    ++m_unansweredResends;
     logAndNote(QStringLiteral("Ответ не был получен. Повторная посылка последней команды..."));
     if (m_module.ResendLastCommand()) {
         m_resendFailCount = 0;
@@ -177,6 +270,5 @@ void ReplyIntake::TimerResendIfNoAnswerTimer() {
     if (m_resendFailCount < ResendFailLimit)
         timer.start();
     else
-        m_session.prompter().showError(
-            QStringLiteral("Ответ не получен. Ошибка при повторной посылке команды!"));
+        fail(QStringLiteral("Ответ не получен. Ошибка при повторной посылке команды!"));
 }

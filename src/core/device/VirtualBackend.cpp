@@ -11,7 +11,7 @@ bool VirtualHidDevice::write(const QByteArray &report, int *written) {
         return false;
     *written = int(report.size());
     if (const auto reply = m_controller->handleRequest(report))
-        emit replyReady(*reply);
+        emit replyReady(*reply, m_controller->replyDelayMs());
     return true;
 }
 
@@ -35,8 +35,8 @@ void VirtualBackend::plugIn(VirtualOrvex2 *controller) {
     if (deviceOf(controller))
         return;
     auto *device = new VirtualHidDevice(controller, this);
-    connect(device, &VirtualHidDevice::replyReady, this, [this, device](const QByteArray &data) {
-        QTimer::singleShot(device->controller()->scenario().latencyMs, device,
+    connect(device, &VirtualHidDevice::replyReady, this, [this, device](const QByteArray &data, int delayMs) {
+        QTimer::singleShot(delayMs, Qt::PreciseTimer, device,
                            [this, device, data] { deliver(device, data); });
     });
     m_devices.append(device);

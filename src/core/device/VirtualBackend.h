@@ -25,8 +25,8 @@ public:
     bool reserved = false;
 
 signals:
-    // A reply of the controller, ready to be carried back after the latency.
-    void replyReady(const QByteArray &data);
+    // A reply of the controller, ready to be carried back after delayMs.
+    void replyReady(const QByteArray &data, int delayMs);
 
 private:
     QPointer<VirtualOrvex2> m_controller;

@@ -68,6 +68,7 @@ std::optional<QByteArray> VirtualOrvex2::handleRequest(const QByteArray &frame) 
     const Request r = parse(frame);
 
     completeMeasurements();
+    m_replyDelayMs = m_scenario.latencyMs;
     VirtualFault *fault = activeFault(r, m_requestCount, false);
     if (fault) {
         switch (fault->kind) {
@@ -76,7 +77,16 @@ std::optional<QByteArray> VirtualOrvex2::handleRequest(const QByteArray &frame) 
             emit unplugRequested(fault->replugAfterMs);
             return std::nullopt;
         case VirtualFault::Kind::Error:
+        case VirtualFault::Kind::Refuse:
             return errorReply(quint8(fault->code), r);
+        case VirtualFault::Kind::WriteNak:
+            // A write not carried out changes nothing.
+            if (r.command == CMD_WRITE)
+                return writeAck(r, false);
+            break;
+        case VirtualFault::Kind::Late:
+            m_replyDelayMs = fault->delayMs;
+            break;
         default:
             break;
         }
@@ -96,6 +106,8 @@ VirtualFault *VirtualOrvex2::activeFault(const Request &r, int requestNumber, bo
             continue;
         if (f.count <= 0 || requestNumber < f.at || (f.reg >= 0 && f.reg != r.reg))
             continue;
+        if (f.kind == VirtualFault::Kind::Refuse && r.command != CMD_WRITE)
+            continue;
         --f.count;
         return &f;
     }
@@ -113,10 +125,6 @@ void VirtualOrvex2::applyFault(const VirtualFault &fault, const Request &r, QByt
         break;
     case VirtualFault::Kind::WrongOffset:
         reply[5] = char(quint8(reply[5]) + 1);
-        break;
-    case VirtualFault::Kind::WriteNak:
-        if (quint8(reply[1]) == CMD_WRITE)
-            reply[6] = 0;
         break;
     default:
         break;
@@ -275,10 +283,10 @@ QByteArray VirtualOrvex2::errorReply(quint8 code, const Request &r) {
 }
 
 // The acknowledgement of a write: no data counted, byte 6 is 1 when the write was carried out.
-QByteArray VirtualOrvex2::writeAck(const Request &r) {
+QByteArray VirtualOrvex2::writeAck(const Request &r, bool done) {
     QByteArray out = bytes({8, CMD_WRITE, 0});
     out += be16(r.reg);
     out += char(r.offset);
-    out += char(1);
+    out += char(done ? 1 : 0);
     return out.leftJustified(ReportDataSize, '\0', true);
 }

@@ -23,6 +23,8 @@ public:
     // Takes one output report (report ID first) and answers the data of the input report to send
     // back (64 bytes, without the report ID), or nothing when the reply is lost.
     std::optional<QByteArray> handleRequest(const QByteArray &frame);
+    // How long the reply handleRequest answered last takes to come back.
+    int replyDelayMs() const { return m_replyDelayMs; }
     // False when a fault makes the write of this output report fail.
     bool acceptsWrite(const QByteArray &frame);
 
@@ -64,7 +66,7 @@ private:
     static QByteArray reply(quint8 function, const Request &r, const QByteArray &data,
                             bool withRecord = false, quint32 recordNumber = 0);
     static QByteArray errorReply(quint8 code, const Request &r);
-    static QByteArray writeAck(const Request &r);
+    static QByteArray writeAck(const Request &r, bool done = true);
 
     VirtualScenario m_scenario;
     QList<VirtualRecord> m_records;
@@ -75,6 +77,7 @@ private:
     qint64 m_readingStarted = 0;
     std::optional<VirtualRecord> m_currentReading;
     int m_requestCount = 0;
+    int m_replyDelayMs = 0;
     QByteArray m_lastRequest;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
 };

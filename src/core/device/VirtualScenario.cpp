@@ -220,6 +220,8 @@ public:
             {QStringLiteral("writeNak"), VirtualFault::Kind::WriteNak},
             {QStringLiteral("unplug"), VirtualFault::Kind::Unplug},
             {QStringLiteral("refuseWrite"), VirtualFault::Kind::RefuseWrite},
+            {QStringLiteral("late"), VirtualFault::Kind::Late},
+            {QStringLiteral("refuse"), VirtualFault::Kind::Refuse},
         };
         VirtualFault f;
         const QString type = text(o, "type", QString());
@@ -236,6 +238,7 @@ public:
         f.reg = integer(o, "register", -1, where, 0, 0xFFFF);
         f.code = integer(o, "code", 4, where, 0, 255);
         f.replugAfterMs = integer(o, "replugAfterMs", -1, where, 0, 0x7FFFFFFF);
+        f.delayMs = integer(o, "delayMs", 600, where, 0, 0x7FFFFFFF);
         return f;
     }
 };

@@ -42,15 +42,29 @@ struct VirtualRecord {
 // One scripted fault. It applies to `count` requests starting with the first request whose number
 // (1-based, counted over the controller's whole run) is at least `at` and whose register matches
 // `reg` (any register when -1). RefuseWrite makes the write itself fail, so that request never
-// reaches the controller and is not counted.
+// reaches the controller and is not counted. WriteNak and Refuse answer a write without carrying it
+// out; Refuse applies to writes only. Late answers after delayMs instead of the scenario's latency,
+// so that a resend of the request goes out before the answer comes.
 struct VirtualFault {
-    enum class Kind { Error, Drop, Malformed, WrongRecord, WrongOffset, WriteNak, Unplug, RefuseWrite };
+    enum class Kind {
+        Error,
+        Drop,
+        Malformed,
+        WrongRecord,
+        WrongOffset,
+        WriteNak,
+        Unplug,
+        RefuseWrite,
+        Late,
+        Refuse
+    };
     Kind kind = Kind::Error;
     int at = 1;
     int count = 1;
     int reg = -1;
     int code = 4;           // Error: the error code sent
     int replugAfterMs = -1; // Unplug: plug in again after this many milliseconds (-1: never)
+    int delayMs = 600;      // Late: when the answer comes
 };
 
 struct VirtualScenario {

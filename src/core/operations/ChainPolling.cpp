@@ -64,12 +64,10 @@ void ChainPolling::HandleReply(const DeviceReply &reply) {
     }
     switch (reply.ReplyRegAddr) {
     case CURRDATA_SYS_REG_ADR:
-        if (reply.ReplyNotReady && !m_fetcher.awaitingMetadata())
-            m_fetcher.passOverStaleReply();
-        else if (reply.ReplyNotReady)
+        if (reply.ReplyNotReady)
             resendNotReady();
         else
-            afterStep(m_fetcher.onMetadata(reply, 0)); // current data always carry record number 0
+            afterStep(m_fetcher.onMetadata(reply));
         break;
     case CURRDATA_DAT_REG_ADR:
         afterStep(m_fetcher.onData(reply));

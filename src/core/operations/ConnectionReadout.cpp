@@ -99,6 +99,7 @@ void ConnectionReadout::ClockCheck(const DeviceReply &reply) {
 void ConnectionReadout::RecordCountStep(const DeviceReply &reply) {
     TOrvex2HidDevice &dev = m_module.Orvex2HidDevice();
     dev.DevMeasCount = reply.dataBe(0, 4);
+    dev.DevMeasCountKnown = true;
     m_panel.set(&IdentityPanel::Texts::LabelDevMeasCount, IdentityPanel::MeasCountText(dev.DevMeasCount));
     const PrgState previous = m_session.prgState();
     m_session.SetPrgState(PSConnected);

@@ -10,20 +10,19 @@ ControllerCommands::ControllerCommands(Session &session, DeviceLink &link, Opera
                                        QObject *parent)
     : QObject(parent), m_session(session), m_link(link), m_progress(progress) {
     m_timer.setInterval(m_tickMs);
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ControllerCommands::TimerLongCmdDelayTimer);
     ReplyIntake &intake = link.intake();
     intake.setStateHandler(PSSetTime, [this](const DeviceReply &r) { HandleSetTimeReply(r); });
     intake.setStateHandler(PSStartMeasure, [this](const DeviceReply &r) { HandleStartMeasureReply(r); });
     intake.setStateHandler(PSClearMem, [this](const DeviceReply &r) { HandleClearMemReply(r); });
     connect(&link.readout(), &ConnectionReadout::recordCountRead, this, &ControllerCommands::recordCountRead);
-    // Whatever takes the program out of a wait (an unplugged controller, an error limit, a chain
-    // selected meanwhile) ends the wait: its record count could no longer be taken.
-    connect(&session, &Session::prgStateChanged, this, [this](PrgState state) {
-        if (m_timer.isActive() && state != PSStartMeasure && state != PSClearMem) {
-            stopWait();
-            m_progress.setStatus(QString());
-        }
-    });
+    connect(&session, &Session::prgStateChanged, this, &ControllerCommands::ended);
+}
+
+TOrvex2HidDevice &ControllerCommands::device() {
+    return m_link.module().Orvex2HidDevice();
 }
 
 void ControllerCommands::setWaits(int tickMs, int measurementMs, int eraseMs) {
@@ -118,43 +117,70 @@ void ControllerCommands::HandleClearMemReply(const DeviceReply &reply) {
 }
 
 void ControllerCommands::startWait(int waitMs, const QString &status) {
-    // A repeated acknowledgement does not start the wait over.
-    if (m_timer.isActive())
-        return;
+    m_waiting = true;
+    m_waitMs = waitMs;
     m_countdown = waitMs;
-    m_timer.start(m_tickMs);
+    m_waitClock.start();
+    m_timer.start(std::min(m_tickMs, waitMs));
     m_progress.showBar(waitMs, waitMs / std::max(1, waitMs / m_tickMs));
     m_progress.setExecution(QString());
     m_progress.setStatus(status);
 }
 
 void ControllerCommands::stopWait() {
+    m_waiting = false;
     m_timer.stop();
     m_progress.hideBar();
     m_progress.setExecution(QString());
 }
 
+// The bar moves one step per tick; the record count is asked for only when the whole wait has
+// passed, however early a tick came.
 void ControllerCommands::TimerLongCmdDelayTimer() {
-    m_countdown -= m_tickMs;
+    m_countdown = std::max<qint64>(0, m_waitMs - m_waitClock.elapsed());
     if (m_countdown > 0) {
-        m_progress.stepIt();
+        const int step = m_progress.bar().step;
+        const qint64 passed = m_waitMs - m_countdown;
+        m_progress.setPosition(int(passed - passed % std::max(1, step)));
         m_progress.repaintNow();
+        m_timer.start(int(std::min<qint64>(m_tickMs, m_countdown)));
         return;
     }
-    m_timer.stop();
+    readRecordCount();
+}
+
+void ControllerCommands::readRecordCount() {
     if (m_link.module().RunCommand(CMD_READ, REC_COUNT_REG, 0, CommandData{}, NoRecordNumber))
         return;
-    stopWait();
     const QString text =
         QStringLiteral("Ошибка при посылке команды чтения количества записей в архиве устройства");
     m_session.LogEvent(text);
-    m_session.SetPrgState(PSConnected); // after the state change, which empties status panel 1
-    m_session.setStatusText(1, text);
+    m_session.SetPrgState(PSConnected); // ended() clears the display
+    m_session.setStatusText(1, text);   // after the state change, which empties status panel 1
+}
+
+// A measurement or an erase that ends without its record count (the request cannot be sent, no
+// answer, a refused command, the operator's cancel, an unplugged controller): the progress display
+// goes away, and the count shown is marked unknown, since the controller may have changed its
+// memory. The download refuses until the count is read again at the next connection.
+void ControllerCommands::ended(PrgState state) {
+    if (!m_waiting || state == PSStartMeasure || state == PSClearMem)
+        return;
+    stopWait();
+    m_progress.setStatus(QString());
+    device().DevMeasCountKnown = false;
+    m_link.identity().set(&IdentityPanel::Texts::LabelDevMeasCount, IdentityPanel::MeasCountUnknownText());
 }
 
 // The record count has been read, at connection or after a wait: the progress display is
 // cleared, and a measurement or an erase says it is done.
 void ControllerCommands::recordCountRead(PrgState previous) {
+    if (!device().DevMeasCountKnown) {
+        // The state change just before this signal took the count for lost; it has come.
+        device().DevMeasCountKnown = true;
+        m_link.identity().set(&IdentityPanel::Texts::LabelDevMeasCount,
+                              IdentityPanel::MeasCountText(device().DevMeasCount));
+    }
     m_progress.hideBar();
     m_progress.setExecution(QString());
     if (previous == PSStartMeasure) {

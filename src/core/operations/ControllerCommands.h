@@ -4,6 +4,7 @@
 #include "device/CommandFrame.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -12,16 +13,18 @@
 class Session;
 class DeviceLink;
 class OperationProgress;
+class TOrvex2HidDevice;
 struct DeviceReply;
 
 // The three commands that change the controller: setting its clock from the computer's, making it
 // measure the chain into a new record, and erasing its memory. A measurement and an erase take the
-// controller a while; the program waits a fixed time with a progress bar, then reads the record
-// count again so that the identity panel and the next download see the new memory size.
+// controller a while; the program waits at least the time the controller promises, with a progress
+// bar, then reads the record count again so that the identity panel and the next download see the
+// new memory size. The wait is measured, not counted in ticks, since a timer may fire early.
 class ControllerCommands : public QObject {
     Q_OBJECT
 public:
-    // The waits after a measurement and an erase are acknowledged, counted down in ticks.
+    // The progress ticks and the least waits after a measurement and an erase are acknowledged.
     static constexpr int LongCmdTickMs = 1000;
     static constexpr int MeasurementWaitMs = 7000;
     static constexpr int EraseWaitMs = 20000;
@@ -52,7 +55,10 @@ public:
 
 private:
     void startWait(int waitMs, const QString &status);
+    void readRecordCount();
     void stopWait();
+    void ended(PrgState state);
+    TOrvex2HidDevice &device();
     void recordCountRead(PrgState previous);
     void reportSendFailure(const char *reg, const QString &text);
 
@@ -60,7 +66,10 @@ private:
     DeviceLink &m_link;
     OperationProgress &m_progress;
     QTimer m_timer;
+    QElapsedTimer m_waitClock;
+    qint64 m_waitMs = 0;
     qint64 m_countdown = 0;
+    bool m_waiting = false; // from the acknowledgement to the record count
     int m_tickMs = LongCmdTickMs;
     int m_measurementMs = MeasurementWaitMs;
     int m_eraseMs = EraseWaitMs;

@@ -25,7 +25,13 @@ public:
     ChainPolling &polling() { return m_polling; }
     MarkerExchange &markers() { return m_markers; }
 
+    // The operator's cancel of whatever runs ("Прервать выполнение команды", Esc): the download
+    // and chain polling stop as their own commands stop them, every other operation ends at once.
+    void ActionCancelCommandExecute();
+
 private:
+    Session &m_session;
+    DeviceLink &m_link;
     OperationProgress m_progress;
     MemoryDownload m_download;
     ControllerCommands m_commands;

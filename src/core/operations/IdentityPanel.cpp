@@ -46,3 +46,7 @@ QString IdentityPanel::SwVersionText(quint16 version) {
 QString IdentityPanel::MeasCountText(quint32 count) {
     return QStringLiteral("Записей в памяти: %1").arg(count);
 }
+
+QString IdentityPanel::MeasCountUnknownText() {
+    return QStringLiteral("Записей в памяти: ?");
+}

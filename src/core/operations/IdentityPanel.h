@@ -27,6 +27,8 @@ public:
     static QString HwVersionText(quint8 version);
     static QString SwVersionText(quint16 version);
     static QString MeasCountText(quint32 count);
+    // The count after a measurement or an erase whose new count could not be read.
+    static QString MeasCountUnknownText();
 
 signals:
     void changed();

@@ -37,7 +37,12 @@ MemoryDownload::MemoryDownload(Session &session, DeviceLink &link, OperationProg
 void MemoryDownload::ActionDownloadDataExecute() {
     if (!m_session.DeviceCommandGuard())
         return;
-    const quint32 count = m_link.module().Orvex2HidDevice().DevMeasCount;
+    const TOrvex2HidDevice &device = m_link.module().Orvex2HidDevice();
+    if (!device.DevMeasCountKnown) {
+        m_session.prompter().showError(UnknownRecordCountText);
+        return;
+    }
+    const quint32 count = device.DevMeasCount;
     if (count == 0) {
         m_session.prompter().showError(QStringLiteral("Нет данных в памяти прибора!"));
         return;
@@ -89,7 +94,7 @@ void MemoryDownload::HandleReply(const DeviceReply &reply) {
     }
     switch (reply.ReplyRegAddr) {
     case M95KOS_SYS_REG_ADR:
-        afterStep(m_fetcher.onMetadata(reply, quint32(m_cursor.currentRecord)));
+        afterStep(m_fetcher.onMetadata(reply));
         break;
     case M95KOS_DAT_REG_ADR:
         afterStep(m_fetcher.onData(reply));

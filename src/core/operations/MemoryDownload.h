@@ -11,6 +11,11 @@ class DeviceLink;
 class OperationProgress;
 struct DeviceReply;
 
+// The download's box while the record count is not known (its reading after a measurement or an
+// erase failed).
+inline const QString UnknownRecordCountText = QStringLiteral(
+    "Количество записей в памяти прибора не прочитано. Отключите прибор и подключите его снова.");
+
 // Reads every record of the controller's memory, one after another: the metadata of a record,
 // then its readings group by group. Each complete record goes to the memory grid, the record list
 // and the store; at the end the chains grid is rebuilt. A cancel takes effect at the next reply.

@@ -23,12 +23,10 @@ RecordFetcher::RecordFetcher(Session &session, THidDataModule1 &module, Download
       m_regs(std::move(registers)), m_log{session.log(), session.Memo2(), session.formatSettings()} {}
 
 bool RecordFetcher::requestMetadata() {
-    m_awaitingMetadata = true;
     return m_module.RunCommand(CMD_READ, m_regs.metadata, 0, m_noData, quint32(m_cursor.currentRecord));
 }
 
 bool RecordFetcher::requestGroup() {
-    m_awaitingMetadata = false;
     return m_module.RunCommand(CMD_READ, m_regs.data, quint8(m_cursor.currentGroup), m_noData,
                                quint32(m_cursor.currentRecord));
 }
@@ -39,15 +37,11 @@ void RecordFetcher::noteBoth(const QString &text) {
 }
 
 void RecordFetcher::reportMetadataFailure() {
-    reportFailure(QString(), QStringLiteral("Ошибка при посылке команды чтения метаданных записи № "));
-}
-
-// The box never carries the prefix; the log line and the diagnostic line do.
-void RecordFetcher::reportFailure(const QString &prefix, const QString &what) {
-    const QString text = what + QString::number(m_cursor.currentRecord);
-    m_session.LogEvent(prefix + text);
-    m_session.Memo2().append(
-        prefix + QStringLiteral("RunCommand(%1) - ").arg(QLatin1StringView(m_regs.metadataName)) + text);
+    const QString text = QStringLiteral("Ошибка при посылке команды чтения метаданных записи № %1")
+                             .arg(m_cursor.currentRecord);
+    m_session.LogEvent(text);
+    m_session.Memo2().append(QStringLiteral("RunCommand(%1) - ").arg(QLatin1StringView(m_regs.metadataName)) +
+                             text);
     m_session.prompter().showError(text);
 }
 
@@ -56,27 +50,19 @@ QString RecordFetcher::groupText(const char *head) const {
            QString::number(m_cursor.currentGroup);
 }
 
-void RecordFetcher::passOverStaleReply() {
-    m_session.LogEvent(QStringLiteral("Ответ на предыдущую команду пропущен"));
-    m_module.TimerResendIfNoAnswer().start();
+// A data group that cannot be asked for ends the operation: going on with the next record would
+// leave this one out without a word.
+void RecordFetcher::reportGroupFailure() {
+    const QString text = groupText("Ошибка при посылке команды чтения данных записи № ");
+    m_session.LogEvent(text);
+    m_session.Memo2().append(QStringLiteral("RunCommand(%1) - ").arg(QLatin1StringView(m_regs.dataName)) +
+                             text);
+    m_session.prompter().showError(text);
 }
 
-RecordFetcher::Step RecordFetcher::onMetadata(const DeviceReply &reply, quint32 expectedRecord) {
-    if (!m_awaitingMetadata) {
-        passOverStaleReply();
-        return Step::Waiting;
-    }
-    if (reply.ReplyOffset != 0 || reply.recordNumber != expectedRecord) {
-        noteBoth(m_regs.prefix + QStringLiteral("Ошибка в ответе на команду чтения метаданных записи № ") +
-                 QString::number(m_cursor.currentRecord) +
-                 QStringLiteral("(не шапка или неверный номер записи)"));
-        if (requestMetadata())
-            return Step::Waiting;
-        reportFailure(m_regs.prefix,
-                      QStringLiteral("Ошибка при повторной посылке команды чтения метаданных записи № "));
-        return Step::Stalled;
-    }
-
+// The intake has checked that the reply answers the request in flight: its register, offset and
+// record number are the ones asked for.
+RecordFetcher::Step RecordFetcher::onMetadata(const DeviceReply &reply) {
     TOrvex2DataRec &record = m_cursor.record;
     record.SensorData.clear();
     if (!DecodeRecordMetadata(dataArea(reply), quint8(reply.dataCount), reply.recordNumber, record, m_log,
@@ -88,43 +74,23 @@ RecordFetcher::Step RecordFetcher::onMetadata(const DeviceReply &reply, quint32 
     m_cursor.currentGroup = 1;
     m_cursor.groupCount = plan.groups;
     m_cursor.partialLastGroup = plan.readings % 8 != 0;
-    if (requestGroup())
-        return Step::Waiting;
-    noteBoth(groupText("Ошибка при посылке команды чтения данных записи № "));
-    return Step::NextRecord;
+    return requestGroupOrStall();
 }
 
 RecordFetcher::Step RecordFetcher::onData(const DeviceReply &reply) {
-    if (m_awaitingMetadata) {
-        // Without this, a late second copy of a record's last group would complete that record
-        // once more and make the download skip the next one.
-        passOverStaleReply();
-        return Step::Waiting;
-    }
-    TOrvex2DataRec &record = m_cursor.record;
-    if (reply.ReplyOffset != m_cursor.currentGroup || reply.recordNumber != record.MeasNum) {
-        noteBoth(groupText("Ошибка в ответе на команду чтения данных записи № "));
-        if (requestGroup())
-            return Step::Waiting;
-        const QString text = groupText("Ошибка при посылке команды чтения данных записи № ");
-        m_session.LogEvent(text);
-        m_session.Memo2().append(
-            QStringLiteral("RunCommand(%1) - Ошибка при посылке команды чтения метаданных записи № ")
-                .arg(QLatin1StringView(m_regs.dataName)) +
-            QString::number(m_cursor.currentRecord));
-        m_session.prompter().showError(text);
-        return Step::Stalled;
-    }
-
-    DecodeSensorGroup(dataArea(reply), record, m_cursor.entriesInCurrentGroup(), m_cursor.currentGroup,
-                      m_log);
+    DecodeSensorGroup(dataArea(reply), m_cursor.record, m_cursor.entriesInCurrentGroup(),
+                      m_cursor.currentGroup, m_log);
     if (m_cursor.currentGroup >= m_cursor.groupCount)
         return Step::RecordDone;
     ++m_cursor.currentGroup;
+    return requestGroupOrStall();
+}
+
+RecordFetcher::Step RecordFetcher::requestGroupOrStall() {
     if (requestGroup())
         return Step::Waiting;
-    noteBoth(groupText("Ошибка при посылке команды чтения данных записи № "));
-    return Step::NextRecord;
+    reportGroupFailure();
+    return Step::Stalled;
 }
 
 void RecordFetcher::deliver(const QString &dumpPrefix,

@@ -13,8 +13,8 @@ struct DeviceReply;
 
 // Fetches one record after the other through a pair of registers: the metadata register, then the
 // data register group by group. The memory download uses the memory registers, chain polling the
-// current-data registers; the two differ only in the registers, the expected record number of a
-// reply and the prefix of some lines, so the request and reply steps they share live here.
+// current-data registers; the two differ only in the registers and the
+// prefix of some lines, so the request and reply steps they share live here.
 class RecordFetcher {
 public:
     struct Registers {
@@ -22,14 +22,14 @@ public:
         quint16 data;
         const char *metadataName; // register names in the diagnostic lines
         const char *dataName;
-        QString prefix; // in front of the header-check and decoder lines ("Опрос косы - ")
+        QString prefix; // in front of the decoder lines ("Опрос косы - ")
     };
 
     // What the operation does next after a reply step.
     enum class Step {
         Waiting,    // a request is in flight
         Stalled,    // a request could not be sent and the operator has been told; nothing is in flight
-        NextRecord, // the record was rejected, empty or cut short: go on with the next one
+        NextRecord, // the record was rejected or empty: go on with the next one
         RecordDone, // the record buffer holds a complete record
     };
 
@@ -37,17 +37,12 @@ public:
 
     // Metadata request of the current record; true when it went out.
     bool requestMetadata();
-    // Whether the request in flight is a metadata request (else a data group).
-    bool awaitingMetadata() const { return m_awaitingMetadata; }
-    // A reply that answers an earlier request (a late duplicate after a resend) is passed over; the
-    // request in flight keeps being waited for, and asked again if its own reply is lost.
-    void passOverStaleReply();
     // The line, diagnostic line and box of a metadata request that could not be sent.
     void reportMetadataFailure();
 
-    // A metadata reply whose header carries expectedRecord.
-    Step onMetadata(const DeviceReply &reply, quint32 expectedRecord);
-    // A data reply for the group in flight.
+    // The reply to the metadata request in flight.
+    Step onMetadata(const DeviceReply &reply);
+    // The reply to the data group in flight.
     Step onData(const DeviceReply &reply);
 
     // Hands the complete record on: its dump while logging is on, add (which may throw a store
@@ -56,7 +51,8 @@ public:
 
 private:
     bool requestGroup();
-    void reportFailure(const QString &prefix, const QString &what);
+    Step requestGroupOrStall();
+    void reportGroupFailure();
     void noteBoth(const QString &text);
     QString groupText(const char *head) const;
 
@@ -66,5 +62,4 @@ private:
     Registers m_regs;
     RecordLog m_log;
     CommandData m_noData{};
-    bool m_awaitingMetadata = true;
 };
