@@ -10,6 +10,8 @@
 #include "OperationsWiring.h"
 #include "operations/DeviceLink.h"
 #include "operations/DeviceOperations.h"
+#include "operations/DownloadKeeper.h"
+#include "util/IniFile.h"
 #include "WindowSnapshot.h"
 
 #include <QApplication>
@@ -98,6 +100,10 @@ int main(int argc, char *argv[]) {
     DeviceWiring deviceWiring(window, deviceLink);
     DeviceOperations deviceOperations(session, deviceLink);
     OperationsWiring operationsWiring(window, deviceOperations);
+    // Every download and chain polling goes into a signed file in the downloads folder as it arrives.
+    DownloadKeeper downloadKeeper(session, deviceOperations.download(), deviceOperations.polling(),
+                                  DownloadKeeper::folderFrom(IniFile(paths.IniFileName, session.formatSettings()),
+                                                             session.settings().DataFilesDir));
     deviceLink.start(); // a controller found now is connected once the event loop runs
     window.show();
     if (parser.isSet(page))
@@ -108,6 +114,13 @@ int main(int argc, char *argv[]) {
         const QString file = QFileInfo(parser.positionalArguments().front()).absoluteFilePath();
         QTimer::singleShot(0, &window, [&window, file] { window.FileCommands->ActionDataFileOpenAccept(file); });
     }
+    // A download a crash left unfinished is offered once the window is up.
+    if (parser.positionalArguments().isEmpty() && !parser.isSet(screenshot))
+        QTimer::singleShot(0, &window, [&window, &downloadKeeper] {
+            const QString file = downloadKeeper.offerUnfinished();
+            if (!file.isEmpty())
+                window.FileCommands->ActionDataFileOpenAccept(file);
+        });
     if (parser.isSet(screenshot))
         SnapshotAndQuit(&window, parser.value(screenshot), 1500);
     return app.exec();
