@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTimer>
@@ -104,6 +105,8 @@ int main(int argc, char *argv[]) {
     DownloadKeeper downloadKeeper(session, deviceOperations.download(), deviceOperations.polling(),
                                   DownloadKeeper::folderFrom(IniFile(paths.IniFileName, session.formatSettings()),
                                                              session.settings().DataFilesDir));
+    deviceOperations.commands().setDownloadFile(
+        [&downloadKeeper] { return QDir::toNativeSeparators(downloadKeeper.lastDownloadFile()); });
     deviceLink.start(); // a controller found now is connected once the event loop runs
     window.show();
     if (parser.isSet(page))

@@ -129,7 +129,17 @@ void TestDownloadKeeper::endings() {
     QCOMPARE(f.memory().size(), records);
 
     const QString file = folder + QStringLiteral("/ORVEX2_00042_2026-12-12_14-03-07.ox2");
-    QCOMPARE(keeper.lastDownloadFile(), file);
+    // Only a download that ran to its end holds the controller's memory: the erase question names it.
+    const bool whole = ending == QLatin1String("complete");
+    QCOMPARE(keeper.lastDownloadFile(), whole ? file : QString());
+    if (after == int(PSConnected)) {
+        f.ops.commands().setDownloadFile([&keeper] { return keeper.lastDownloadFile(); });
+        f.prompter.enqueue(Prompter::No);
+        f.ops.commands().ActionClearDeviceDataExecute();
+        const QString question = f.prompter.shown().last().text;
+        QVERIFY(question.startsWith(QStringLiteral("Вы действительно хотите удалить")));
+        QCOMPARE(question.endsWith(QStringLiteral("сохранены в файле ") + file), whole);
+    }
     QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
     const Verified v = verify(file);
     QCOMPARE(v.out, QStringLiteral("signature: valid\n"));

@@ -14,7 +14,9 @@ DownloadKeeper::DownloadKeeper(Session &session, MemoryDownload &download, Chain
     connect(&session, &Session::prgStateChanged, this, [this](PrgState state) { operationStarted(state); });
     connect(&download, &MemoryDownload::recordReceived, this,
             [this](const TOrvex2DataRec &r) { keep(r, true); });
-    connect(&download, &MemoryDownload::finished, this, [this] { operationEnded(true); });
+    connect(&download, &MemoryDownload::finished, this, [this](MemoryDownload::Outcome outcome) {
+        operationEnded(outcome == MemoryDownload::Outcome::Completed);
+    });
     connect(&polling, &ChainPolling::recordReceived, this,
             [this](const TOrvex2DataRec &r) { keep(r, false); });
     connect(&polling, &ChainPolling::stopped, this, [this] { operationEnded(false); });
@@ -32,6 +34,8 @@ QString DownloadKeeper::fileNameFor(quint16 serialNumber, const QDateTime &start
 }
 
 void DownloadKeeper::operationStarted(int state) {
+    if (state == PSNotConnected || state == PSInit)
+        m_lastDownloadFile.clear(); // a new connection: its controller's records are not downloaded yet
     if (state == PSLoadData || state == PSPollChain) {
         m_file.finish(); // an operation that ended without saying so
         m_startedAt = m_clock();
@@ -55,7 +59,7 @@ void DownloadKeeper::keep(const TOrvex2DataRec &record, bool memory) {
         reportFailure();
 }
 
-void DownloadKeeper::operationEnded(bool memory) {
+void DownloadKeeper::operationEnded(bool completeMemory) {
     m_startedAt = QDateTime();
     if (m_failed)
         showStatus(m_failure); // the failure stays in view after the operation's end
@@ -63,7 +67,7 @@ void DownloadKeeper::operationEnded(bool memory) {
         return; // no record came, or the file failed
     const bool finished = m_file.finish();
     const QString name = finished ? m_file.finalName() : m_file.partName();
-    if (memory)
+    if (completeMemory && finished)
         m_lastDownloadFile = name;
     tell(QStringLiteral("Принятые записи сохранены в файле %1 (записей: %2)")
              .arg(name)

@@ -43,7 +43,8 @@ public:
     QString offerUnfinished();
 
     const QString &folder() const { return m_folder; }
-    // The file that holds the last download of memory that kept at least one record, or empty.
+    // The file that holds the controller's whole memory as downloaded in this connection, or empty
+    // (no download ran to its end since the controller was attached).
     const QString &lastDownloadFile() const { return m_lastDownloadFile; }
 
 signals:
@@ -55,7 +56,7 @@ signals:
 private:
     void operationStarted(int state);
     void keep(const TOrvex2DataRec &record, bool memory);
-    void operationEnded(bool memory);
+    void operationEnded(bool completeMemory);
     void reportFailure();
     void showStatus(const QString &text);
     void tell(const QString &text);
