@@ -1,12 +1,15 @@
 // A full memory download from the virtual controller at zero latency, with the store and the
 // memory grid on: the host time per request/reply round trip and in total, and whether a record
 // costs more once the store already holds many (first 50 records against the last 50).
+// With --keep every record is also written as it arrives to a signed file in a downloads folder,
+// as the program does; the figures then carry the suffix "_kept" to set against those without.
 
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
 #include "device/VirtualBackend.h"
 #include "operations/DeviceLink.h"
 #include "operations/DeviceOperations.h"
+#include "operations/DownloadKeeper.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -58,6 +62,12 @@ int main(int argc, char *argv[]) {
     VirtualOrvex2 *controller = backend.addController(memoryScenario());
     DeviceLink link(session, backend);
     DeviceOperations ops(session, link);
+    const bool keep = app.arguments().contains(QStringLiteral("--keep"));
+    const QByteArray suffix = keep ? "_kept" : "";
+    std::unique_ptr<DownloadKeeper> keeper;
+    if (keep)
+        keeper = std::make_unique<DownloadKeeper>(session, ops.download(), ops.polling(),
+                                                  dir.filePath(QStringLiteral("downloads")));
 
     QEventLoop loop;
     QObject::connect(&session, &Session::prgStateChanged, &loop, [&](PrgState s) {
@@ -92,12 +102,16 @@ int main(int argc, char *argv[]) {
     const double firstMs = double(recordDoneNs[Window - 1]) / 1e6 / Window;
     const double lastMs =
         double(recordDoneNs[Records - 1] - recordDoneNs[Records - Window - 1]) / 1e6 / Window;
-    std::printf("BENCH download_roundtrip %.2f us target <= 50\n", double(totalNs) / 1000.0 / roundTrips);
-    std::printf("BENCH download_total_250x166 %.1f ms target <= %d\n", double(totalNs) / 1e6,
+    const char *sfx = suffix.constData();
+    std::printf("BENCH download_roundtrip%s %.2f us target <= 50\n", sfx,
+                double(totalNs) / 1000.0 / roundTrips);
+    std::printf("BENCH download_total_250x166%s %.1f ms target <= %d\n", sfx, double(totalNs) / 1e6,
                 roundTrips * 50 / 1000);
     // A record takes 22 round trips: 1.1 ms at the round-trip target.
-    std::printf("BENCH download_record_first50 %.3f ms target <= 1.1\n", firstMs);
-    std::printf("BENCH download_record_last50 %.3f ms target <= 1.1\n", lastMs);
-    std::printf("BENCH download_last50_over_first50 %.2f ratio target <= 1.5\n", lastMs / firstMs);
+    std::printf("BENCH download_record_first50%s %.3f ms target <= 1.1\n", sfx, firstMs);
+    std::printf("BENCH download_record_last50%s %.3f ms target <= 1.1\n", sfx, lastMs);
+    std::printf("BENCH download_last50_over_first50%s %.2f ratio target <= 1.5\n", sfx, lastMs / firstMs);
+    std::printf("BENCH download_record_mean%s %.3f ms target <= 1.1 (kept within 10 %% of the plain run)\n",
+                sfx, double(totalNs) / 1e6 / Records);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "data/DataFileWriter.h"
 #include "operations/DeviceLink.h"
 #include "operations/DeviceOperations.h"
+#include "operations/DownloadKeeper.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -118,6 +119,18 @@ int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &e
         }
         wait.alive();
     });
+    // Every record goes into OUT.ox2.part as it arrives; the file becomes OUT.ox2 once signed and
+    // closed, however the download ends.
+    DownloadKeeper keeper(session, ops.download(), ops.polling(), QString());
+    keeper.setFixedFileName(line.output());
+    QString kept;
+    QObject::connect(&keeper, &DownloadKeeper::kept, [&](const QString &name, int records, bool) {
+        kept = name;
+        err << QStringLiteral("Записей в файле %1: %2").arg(name).arg(records) << '\n';
+    });
+    QObject::connect(&keeper, &DownloadKeeper::failed, [&](const QString &name, const QString &reason) {
+        err << QStringLiteral("Не удалось записать файл %1: %2").arg(name, reason) << '\n';
+    });
     MemoryDownload::Outcome outcome = MemoryDownload::Outcome::Interrupted;
     QObject::connect(&ops.download(), &MemoryDownload::finished, [&](MemoryDownload::Outcome o) {
         outcome = o;
@@ -139,8 +152,9 @@ int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &e
     if (rejected > 0)
         err << QStringLiteral("Записей отвергнуто как нечитаемые: %1 (подробности в журнале событий).").arg(rejected)
             << '\n';
-    if (!SaveDataFile(line.output(), records, session.data().memoryOrigin().identity, session.formatSettings(),
-                      prompter)) {
+    // No record kept (every one rejected): the file of no records is written as before.
+    if (kept != line.output() && !SaveDataFile(line.output(), records, session.data().memoryOrigin().identity,
+                                               session.formatSettings(), prompter)) {
         err << wait.failure() << '\n';
         return ExitFailed;
     }

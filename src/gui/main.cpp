@@ -10,10 +10,13 @@
 #include "OperationsWiring.h"
 #include "operations/DeviceLink.h"
 #include "operations/DeviceOperations.h"
+#include "operations/DownloadKeeper.h"
+#include "util/IniFile.h"
 #include "WindowSnapshot.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTimer>
@@ -98,6 +101,12 @@ int main(int argc, char *argv[]) {
     DeviceWiring deviceWiring(window, deviceLink);
     DeviceOperations deviceOperations(session, deviceLink);
     OperationsWiring operationsWiring(window, deviceOperations);
+    // Every download and chain polling goes into a signed file in the downloads folder as it arrives.
+    DownloadKeeper downloadKeeper(session, deviceOperations.download(), deviceOperations.polling(),
+                                  DownloadKeeper::folderFrom(IniFile(paths.IniFileName, session.formatSettings()),
+                                                             session.settings().DataFilesDir));
+    deviceOperations.commands().setDownloadFile(
+        [&downloadKeeper] { return QDir::toNativeSeparators(downloadKeeper.lastDownloadFile()); });
     deviceLink.start(); // a controller found now is connected once the event loop runs
     window.show();
     if (parser.isSet(page))
@@ -118,5 +127,12 @@ int main(int argc, char *argv[]) {
     } else if (!picture.isEmpty()) {
         SnapshotAndQuit(&window, picture, 1500);
     }
+    // A download a crash left unfinished is offered once the window is up.
+    if (parser.positionalArguments().isEmpty() && !parser.isSet(screenshot))
+        QTimer::singleShot(0, &window, [&window, &downloadKeeper] {
+            const QString file = downloadKeeper.offerUnfinished();
+            if (!file.isEmpty())
+                window.FileCommands->ActionDataFileOpenAccept(file);
+        });
     return app.exec();
 }

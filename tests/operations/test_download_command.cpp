@@ -72,13 +72,14 @@ void TestDownloadCommand::failures_data() {
     QTest::addColumn<bool>("withOutput");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("kept"); // the records received are left in the output file
 
     QTest::newRow("unplugged during the download")
         << QStringLiteral(R"({"timing":{"latencyMs":0},"faults":[{"type":"unplug","at":12}]})") << true << 1
-        << QStringLiteral("Прибор отключен, выполнение команды прервано.");
+        << QStringLiteral("Прибор отключен, выполнение команды прервано.") << true;
     QTest::newRow("empty memory") << QStringLiteral(R"({"records":[]})") << true << 1
-                                  << QStringLiteral("Нет данных в памяти прибора!");
-    QTest::newRow("no output file named") << QString() << false << 2 << QStringLiteral("Использование: orvex2-cli download");
+                                  << QStringLiteral("Нет данных в памяти прибора!") << false;
+    QTest::newRow("no output file named") << QString() << false << 2 << QStringLiteral("Использование: orvex2-cli download") << false;
 }
 
 void TestDownloadCommand::failures() {
@@ -86,6 +87,7 @@ void TestDownloadCommand::failures() {
     QFETCH(bool, withOutput);
     QFETCH(int, code);
     QFETCH(QString, message);
+    QFETCH(bool, kept);
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     QStringList args{QStringLiteral("--simulate")};
@@ -103,7 +105,13 @@ void TestDownloadCommand::failures() {
     const Run r = run(command(QStringLiteral("download"), DeviceCommands()), args);
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
-    QVERIFY(!QFile::exists(file));
+    QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    QCOMPARE(QFile::exists(file), kept);
+    if (kept) {
+        const Run verify = run(command(QStringLiteral("verify"), FileCommands()), {file});
+        QCOMPARE(verify.out, QStringLiteral("signature: valid\n"));
+        QVERIFY(!OpenedDataFile(file).data().MemoryRecords().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestDownloadCommand)

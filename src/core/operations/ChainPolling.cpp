@@ -100,8 +100,10 @@ void ChainPolling::afterStep(RecordFetcher::Step step) {
         stop(QStringLiteral("Принято записей %1").arg(m_cursor.currentRecord - 1));
         return;
     case RecordFetcher::Step::RecordDone:
-        m_fetcher.deliver(PollingPrefix,
-                          [this](const TOrvex2DataRec &r) { m_session.data().AddCurrentRecord(r); });
+        m_fetcher.deliver(PollingPrefix, [this](const TOrvex2DataRec &r) {
+            emit recordReceived(r);
+            m_session.data().AddCurrentRecord(r);
+        });
         nextCycle();
         return;
     case RecordFetcher::Step::NextRecord:

@@ -31,6 +31,7 @@ public:
     int cycle() const { return m_cursor.currentRecord; }
 
 signals:
+    void recordReceived(const TOrvex2DataRec &record);
     void stopped();
 
 private:

@@ -101,8 +101,11 @@ void ControllerCommands::HandleStartMeasureReply(const DeviceReply &reply) {
 void ControllerCommands::ActionClearDeviceDataExecute() {
     if (!m_session.DeviceCommandGuard())
         return;
-    if (!m_session.prompter().confirm(
-            QStringLiteral("Вы действительно хотите удалить все сохранённые данные из памяти прибора?")))
+    QString question =
+        QStringLiteral("Вы действительно хотите удалить все сохранённые данные из памяти прибора?");
+    if (const QString file = m_downloadFile(); !file.isEmpty())
+        question += QStringLiteral("\r\nДанные, принятые при этом подключении, сохранены в файле ") + file;
+    if (!m_session.prompter().confirm(question))
         return;
     if (m_link.module().RunCommand(CMD_WRITE, ERASE_M95, 0, CommandData{}, NoRecordNumber))
         m_session.SetPrgState(PSClearMem);

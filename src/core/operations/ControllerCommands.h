@@ -50,6 +50,9 @@ public:
     qint64 LongCommandCountdown() const { return m_countdown; }
     // Tests shorten the waits.
     void setWaits(int tickMs, int measurementMs, int eraseMs);
+    // The file that holds the records downloaded in this connection (empty when none): the erase
+    // question names it.
+    void setDownloadFile(std::function<QString()> file) { m_downloadFile = std::move(file); }
     // Tests replace the computer's clock.
     void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
 
@@ -74,4 +77,5 @@ private:
     int m_measurementMs = MeasurementWaitMs;
     int m_eraseMs = EraseWaitMs;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
+    std::function<QString()> m_downloadFile = [] { return QString(); };
 };

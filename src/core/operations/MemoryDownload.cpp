@@ -115,6 +115,7 @@ void MemoryDownload::afterStep(RecordFetcher::Step step) {
         try {
             m_fetcher.deliver(QString(), [this](const TOrvex2DataRec &r) {
                 ++m_received; // in the list and the grid even when storing it fails
+                emit recordReceived(r);
                 m_session.data().AddMemoryRecord(r);
             });
         } catch (const SqliteError &error) {

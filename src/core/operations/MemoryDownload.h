@@ -41,6 +41,8 @@ public:
     int receivedRecords() const { return m_received; }
 
 signals:
+    // A complete record, before it goes to the list, the grid and the store.
+    void recordReceived(const TOrvex2DataRec &record);
     void finished(MemoryDownload::Outcome outcome);
 
 private:
