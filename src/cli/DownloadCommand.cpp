@@ -75,7 +75,7 @@ int RunDownloadCommand(const QStringList &args, QTextStream &out, QTextStream &e
     QString error;
     const std::unique_ptr<HidBackend> backend = CreateHidBackend(line.simulate(), line.scenario(), &error);
     if (!backend) {
-        err << error << '\n';
+        err << QStringLiteral("Сценарий виртуального контроллера не принят: ") << error << '\n';
         return ExitUsage;
     }
     CliPrompter prompter;

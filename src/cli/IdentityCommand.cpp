@@ -37,7 +37,7 @@ int RunIdentityCommand(const QStringList &args, QTextStream &out, QTextStream &e
     QString error;
     std::unique_ptr<HidBackend> backend = CreateHidBackend(line.simulate(), line.scenario(), &error);
     if (!backend) {
-        err << error << '\n';
+        err << QStringLiteral("Сценарий виртуального контроллера не принят: ") << error << '\n';
         return 2;
     }
     CliPrompter prompter;

@@ -40,12 +40,14 @@ ChainViews::ChainViews(TFormMain &window, Session &session) : QObject(&window), 
         connect(limit, &QDoubleSpinBox::valueChanged, this, &ChainViews::highlightChanged);
 }
 
-void ChainViews::StringGridChainsSelectCell(int row) { m_session.chains().StringGridChainsSelectCell(row); }
+void ChainViews::StringGridChainsSelectCell(int row) {
+    m_session.RunOnStore([this, row] { m_session.chains().StringGridChainsSelectCell(row); });
+}
 
 void ChainViews::RadioGroupMeasDataSortClick() {
     const auto view = m_window.RadioSortBySensor->isChecked() ? ChainTables::BySensor : ChainTables::ByTime;
     if (view != m_session.chains().view())
-        m_session.chains().RadioGroupMeasDataSortClick(view);
+        m_session.RunOnStore([this, view] { m_session.chains().RadioGroupMeasDataSortClick(view); });
 }
 
 void ChainViews::highlightChanged() { m_window.StringGridMeasData->viewport()->update(); }

@@ -92,6 +92,8 @@ void DataFileCommands::ActionSaveDataToFileAccept(const QString &name) {
 }
 
 void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
+    // A stop pressed while nothing ran must not end this reading before its first block.
+    m_session.CancelRequested = false;
     DataFileReadContext context{m_session.prompter(),
                                 RecordLog{m_session.log(), m_session.Memo2(), m_session.formatSettings()},
                                 m_session.fileState(),
@@ -109,8 +111,9 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
     context.processEvents = [] { QCoreApplication::processEvents(); };
     context.progress = [this](const DataFileReadProgress &progress) { showReadProgress(progress); };
 
-    const CancelCommands cancelEnabledBefore{m_session.isActionEnabled(ActionId::ActionCancelDataLoading),
-                                             m_session.isActionEnabled(ActionId::ActionCancelCommand)};
+    CommandsEnabled enabledBefore{};
+    for (const ActionText &t : AllActionTexts())
+        enabledBefore[size_t(t.id)] = m_session.isActionEnabled(t.id);
     RecordGridModel &grid = m_session.data().memoryGrid();
     grid.holdAppends(); // the records reach the grid in batches
     DataFileReadResult result;
@@ -123,7 +126,7 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
         result = ReadDataFile(name, context);
     }
     grid.releaseAppends();
-    endReadProgress(cancelEnabledBefore);
+    endReadProgress(enabledBefore);
     using Outcome = DataFileReadResult::Outcome;
     if (result.outcome == Outcome::Cancelled) {
         // What was read stays, shown as a download stopped half-way leaves it; it was never
@@ -145,8 +148,13 @@ void DataFileCommands::beginReadProgress() {
     m_window.ProgressBarExec->setRange(0, 0);
     m_window.ProgressBarExec->setValue(0);
     m_window.ProgressBarExec->setVisible(true);
-    m_session.setActionEnabled(ActionId::ActionCancelDataLoading, true);
-    m_session.setActionEnabled(ActionId::ActionCancelCommand, true);
+    // While a file is read only stopping it and leaving the program make sense: another file, a
+    // save or a connection would mix or cut the records being read.
+    for (const ActionText &t : AllActionTexts()) {
+        const bool stays = t.id == ActionId::ActionCancelDataLoading || t.id == ActionId::ActionCancelCommand ||
+                           t.id == ActionId::ActionFileExit;
+        m_session.setActionEnabled(t.id, stays);
+    }
 }
 
 // The bar counts kilobytes, which keeps a file of any size within its range.
@@ -158,11 +166,11 @@ void DataFileCommands::showReadProgress(const DataFileReadProgress &progress) {
                                      QString::number(progress.processedBlocks));
 }
 
-void DataFileCommands::endReadProgress(const CancelCommands &enabledBefore) {
+void DataFileCommands::endReadProgress(const CommandsEnabled &enabledBefore) {
     m_window.ProgressBarExec->setVisible(false);
     m_window.ProgressBarExec->setValue(0);
-    m_session.setActionEnabled(ActionId::ActionCancelDataLoading, enabledBefore.dataLoading);
-    m_session.setActionEnabled(ActionId::ActionCancelCommand, enabledBefore.command);
+    for (const ActionText &t : AllActionTexts())
+        m_session.setActionEnabled(t.id, enabledBefore[size_t(t.id)]);
 }
 
 void DataFileCommands::showFileIdentity(const QString &name, const DataFileReadResult &result) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/Actions.h"
+
 #include <QObject>
+#include <array>
 #include <QString>
 
 class Session;
@@ -30,14 +33,11 @@ public:
     QString SaveDialogProposal() const;
 
 private:
-    // Whether the stop commands were enabled before a reading enabled them.
-    struct CancelCommands {
-        bool dataLoading = false;
-        bool command = false;
-    };
+    // Which commands were enabled before a reading took all but its stop away.
+    using CommandsEnabled = std::array<bool, ActionCount>;
     void beginReadProgress();
     void showReadProgress(const DataFileReadProgress &progress);
-    void endReadProgress(const CancelCommands &enabledBefore);
+    void endReadProgress(const CommandsEnabled &enabledBefore);
     void showFileIdentity(const QString &name, const DataFileReadResult &result);
 
     TFormMain &m_window;

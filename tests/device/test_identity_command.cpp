@@ -60,7 +60,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no controller") << QStringList{} << 1 << QStringLiteral("Прибор не найден.");
         QTest::newRow("unreadable scenario") << QStringList{"--simulate=/nonexistent/x.json"} << 2
-                                             << QStringLiteral("cannot read /nonexistent/x.json");
+                                             << QStringLiteral("Сценарий виртуального контроллера не принят: cannot read /nonexistent/x.json");
         QTest::newRow("unknown option")
             << QStringList{"--fast"} << 2 << QStringLiteral("Неизвестный параметр: --fast");
     }

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +37,7 @@ TOrvex2DataRec chainRecord(quint32 measNum) {
 }
 
 struct Fixture : WindowFixture {
+    using WindowFixture::WindowFixture;
     // A signed data file of the given number of records.
     QString writeRecords(int count) {
         const QString name = dir.filePath("long.ox2");
@@ -98,6 +100,8 @@ private slots:
     void openUnsignedFileMarksGridAndRefusesSave();
     void refusedUnsignedFileLeavesNothing();
     void closeDuringReadingAsksToStop();
+    void stopPressedBeforeReadingEndsNothing();
+    void storeErrorsOfTheViewsAreShown();
     void stoppingAReadingKeepsWhatWasRead_data();
     void stoppingAReadingKeepsWhatWasRead();
     void graphWindowComesBackToTheFront();
@@ -138,6 +142,38 @@ void TestDataFileCommands::openSignedFileShowsIt() {
     // A reset of the data panels leaves no file named in the caption.
     f.session->ResetDataPanels();
     QCOMPARE(f.window->windowTitle(), QString("ОРВЕКС2"));
+}
+
+// "Прервать приём данных" pressed while nothing ran leaves no stop behind for the next reading.
+void TestDataFileCommands::stopPressedBeforeReadingEndsNothing() {
+    Fixture f;
+    const QString name = f.writeFile(true);
+    f.window->ActionCancelDataLoading->trigger();
+    f.session->CancelRequested = true; // however the flag was left raised
+    f.window->FileCommands->ActionDataFileOpenAccept(name);
+    QCOMPARE(f.session->data().MemoryRecords().size(), 2);
+    QCOMPARE(f.session->prgState(), PSOpenFile);
+    QVERIFY(f.window->JvLabelProgressStatus->text().isEmpty());
+}
+
+// A store that cannot be reached (its folder is not there): choosing a chain, switching the view and
+// regrouping each show the store's message once, and the program goes on.
+void TestDataFileCommands::storeErrorsOfTheViewsAreShown() {
+    Fixture f("[PrgSettings]\nDeviceList=/nonexistent/orvex2-store/\n");
+    const QString name = f.writeFile(true);
+    f.prompter.clear();
+    f.window->FileCommands->ActionDataFileOpenAccept(name);
+    f.prompter.clear();
+    f.session->chains().chainsGrid().setRowCount(2); // a chain row to click, as a listed chain gives
+    QTableView *chains = f.window->StringGridChains;
+    chains->setCurrentIndex(chains->model()->index(1, 0));
+    QCOMPARE(f.prompter.shown().size(), 1);
+    f.window->RadioSortBySensor->setChecked(true);
+    QCOMPARE(f.prompter.shown().size(), 2);
+    emit f.session->chainsRegroupRequested();
+    QCOMPARE(f.prompter.shown().size(), 3);
+    for (const auto &box : f.prompter.shown())
+        QCOMPARE(box.icon, Prompter::Icon::Error);
 }
 
 void TestDataFileCommands::openUnsignedFileMarksGridAndRefusesSave() {
@@ -192,11 +228,15 @@ void TestDataFileCommands::stoppingAReadingKeepsWhatWasRead() {
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     bool barShown = false;
     int barMaximum = 0;
+    QStringList enabledWhileReading;
     connect(&f.session->data(), &MeasurementData::memoryRecordAdded, this, [&] {
         if (f.session->data().MemoryRecords().size() != 3)
             return;
         barShown = f.window->ProgressBarExec->isVisible();
         barMaximum = f.window->ProgressBarExec->maximum();
+        for (const ActionText &t : AllActionTexts())
+            if (f.window->action(t.id)->isEnabled())
+                enabledWhileReading << QString::fromUtf16(t.name);
         if (escape)
             QTest::keyClick(f.window.get(), Qt::Key_Escape);
         else
@@ -206,6 +246,9 @@ void TestDataFileCommands::stoppingAReadingKeepsWhatWasRead() {
 
     QVERIFY(barShown);
     QCOMPARE(barMaximum, int((QFileInfo(name).size() + 1023) / 1024));
+    // Another file, a save, a connection, the graph or an export would mix or cut the records.
+    QCOMPARE(enabledWhileReading,
+             QStringList({"ActionFileExit", "ActionCancelDataLoading", "ActionCancelCommand"}));
     QCOMPARE(f.session->data().MemoryRecords().size(), 3);
     QVERIFY(f.prompter.shown().isEmpty());
     QVERIFY(f.window->ProgressBarExec->isHidden());

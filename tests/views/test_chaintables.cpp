@@ -57,8 +57,8 @@ private slots:
     void titleByLabelByTime();
     void outOfRange_data();
     void outOfRange();
-    void sessionReturnsToConnectedAfterTable_data();
-    void sessionReturnsToConnectedAfterTable();
+    void tableRebuildKeepsTheState_data();
+    void tableRebuildKeepsTheState();
 };
 
 void TestChainTables::gridSetUp_data() {
@@ -247,17 +247,21 @@ void TestChainTables::outOfRange() {
     QCOMPARE(IsOutOfRange(cell, 25.0, -5.0, FormatSettings::with(u',', u'.')), painted);
 }
 
-void TestChainTables::sessionReturnsToConnectedAfterTable_data() {
+// A rebuilt table changes what the commands apply to, never the program's state: with no controller
+// it must not pretend one is connected, and it ends no operation.
+void TestChainTables::tableRebuildKeepsTheState_data() {
     QTest::addColumn<PrgState>("before");
     QTest::addColumn<PrgState>("after");
-    QTest::newRow("a data file shown") << PSOpenFile << PSConnected;
+    QTest::newRow("no controller") << PSNotConnected << PSNotConnected;
+    QTest::newRow("a data file shown") << PSOpenFile << PSOpenFile;
     QTest::newRow("idle") << PSConnected << PSConnected;
+    QTest::newRow("during chain polling") << PSPollChain << PSPollChain;
     // Looking at a chain while the controller works does not end its operation.
     QTest::newRow("during a download") << PSLoadData << PSLoadData;
     QTest::newRow("during the wait after a measurement") << PSStartMeasure << PSStartMeasure;
 }
 
-void TestChainTables::sessionReturnsToConnectedAfterTable() {
+void TestChainTables::tableRebuildKeepsTheState() {
     QFETCH(PrgState, before);
     QFETCH(PrgState, after);
     QTemporaryDir dir;
@@ -272,6 +276,10 @@ void TestChainTables::sessionReturnsToConnectedAfterTable() {
     // The availability is recomputed either way.
     QVERIFY(session.isActionEnabled(ActionId::ActionShowGraphic));
     QVERIFY(session.isActionEnabled(ActionId::ActionExportToExcel));
+    if (after == PSNotConnected) {
+        QVERIFY(!session.isActionEnabled(ActionId::ActionDownloadData));
+        QVERIFY(!session.isActionEnabled(ActionId::ActionStartChainPolling));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChainTables)

@@ -18,21 +18,32 @@ Session::Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject 
     m_chains = std::make_unique<ChainTables>(m_graphLines, m_fs);
     // Looking at another chain while the controller works must not end its operation: the
     // commands are recomputed in the state that runs.
-    m_chains->onMeasTableFilled = [this] {
-        SetPrgState(DeviceOperationRuns(m_state) ? m_state : PSConnected);
-    };
+    // A table rebuilt shows other data; which commands apply changes with it, the program's state
+    // does not: nothing is connected or ended by looking at a chain.
+    m_chains->onMeasTableFilled = [this] { SetPrgState(m_state); };
     m_queries.selectedChain = [this] { return m_chains->SelectedChain(); };
     m_queries.measGridFirstCell = [this] { return m_chains->measGrid().cell(1, 1); };
     m_queries.graphHasSeries = [this] { return m_graphLines.hasSeries(); };
     connect(this, &Session::chainsRegroupRequested, this, [this] {
         m_chains->setGroupByLabel(m_settings.GroupDataByTkLabel);
-        m_chains->FillChainsGrid();
+        RunOnStore([this] { m_chains->FillChainsGrid(); });
     });
     connect(this, &Session::dataPanelsReset, this, [this] {
         m_data->ResetDataPanels();
         InitStringGrids();
         setStatusText(1, QString());
     });
+}
+
+bool Session::RunOnStore(const std::function<void()> &work) {
+    try {
+        work();
+        return true;
+    } catch (const SqliteError &error) {
+        LogEvent(QStringLiteral("Store error: ") + error.text());
+        m_prompter.showError(error.text());
+        return false;
+    }
 }
 
 void Session::InitStringGrids() {

@@ -60,6 +60,10 @@ public:
     // statement then reports its own error.
     void OpenStore(const QString &path);
 
+    // Runs work that reads or writes the store from a command of the window: a store error is shown
+    // in one box and the program goes on. Answers whether the work ran to its end.
+    bool RunOnStore(const std::function<void()> &work);
+
     // The chains and measurement tables, and the graph lines they prepare.
     ChainTables &chains() { return *m_chains; }
     GraphLineLists &graphLines() { return m_graphLines; }
