@@ -53,6 +53,10 @@ GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent) {
     xAxis2->setTickLabels(false);
     connect(xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), xAxis2,
             qOverload<const QCPRange &>(&QCPAxis::setRange));
+    // The legend is never shown; feeding it every line would make replacing thousands of lines
+    // re-flow it once per line.
+    setAutoAddPlottableToLegend(false);
+    legend->setVisible(false);
     m_rangeMin = rangeLine(this);
     m_rangeMax = rangeLine(this);
     // Long series: adaptive sampling is on by default; thin pens and no smoothing keep it fast.
@@ -104,15 +108,28 @@ QPointF GraphChart::pointAt(const QCPGraph *g, int index) {
     return g->keyAxis() == g->parentPlot()->xAxis ? QPointF(d.key, d.value) : QPointF(d.value, d.key);
 }
 
+std::optional<QPointF> GraphChart::lastDrawnPoint(const QCPGraph *g) {
+    for (int i = g->dataCount() - 1; i >= 0; --i) {
+        const QPointF p = pointAt(g, i);
+        if (!std::isnan(p.x()) && !std::isnan(p.y()))
+            return p;
+    }
+    return std::nullopt;
+}
+
 std::optional<DataBounds> GraphChart::visibleBounds() const {
     std::optional<DataBounds> bounds;
     for (int i = 0; i < graphCount(); ++i) {
         const QCPGraph *g = graph(i);
         if (!g->visible() || g->dataCount() == 0)
             continue;
-        bool found = false;
-        const QCPRange keys = g->getKeyRange(found);
-        const QCPRange values = g->getValueRange(found);
+        // Placeholder temperatures are NaN values: the chart's ranges skip them, and a line of
+        // nothing else has no range at all.
+        bool foundKeys = false, foundValues = false;
+        const QCPRange keys = g->getKeyRange(foundKeys);
+        const QCPRange values = g->getValueRange(foundValues);
+        if (!foundKeys || !foundValues)
+            continue;
         const bool alongX = g->keyAxis() == xAxis;
         const AxisRange x =
             alongX ? AxisRange{keys.lower, keys.upper} : AxisRange{values.lower, values.upper};

@@ -35,6 +35,8 @@ public:
     QCPGraph *series(int index) const { return index >= 0 && index < graphCount() ? graph(index) : nullptr; }
     // A point of a line as (x, y) of the chart, whichever axis the line runs along.
     static QPointF pointAt(const QCPGraph *g, int index);
+    // The newest point of a line that is drawn (placeholders are not); nothing when there is none.
+    static std::optional<QPointF> lastDrawnPoint(const QCPGraph *g);
     // The bounds of the points of the visible lines; nothing when no visible line has points.
     std::optional<DataBounds> visibleBounds() const;
 
