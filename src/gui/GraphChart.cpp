@@ -41,6 +41,29 @@ QString StepTicker::getTickLabel(double tick, const QLocale &locale, QChar forma
     return label ? label(tick) : QCPAxisTickerFixed::getTickLabel(tick, locale, formatChar, precision);
 }
 
+QVector<QString> StepTicker::createLabelVector(const QVector<double> &ticks, const QLocale &locale,
+                                               QChar formatChar, int precision) {
+    QVector<QString> labels = QCPAxisTickerFixed::createLabelVector(ticks, locale, formatChar, precision);
+    if (ticks.size() < 2 || pixelsPerUnit <= 0)
+        return labels;
+    const QFontMetrics metrics(labelFont);
+    int widest = 0;
+    for (const QString &text : std::as_const(labels))
+        for (const QString &line : text.split(u'\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    constexpr int Gap = 6; // pixels between neighbouring labels
+    const double step = ticks[1] - ticks[0];
+    const double spacing = step * pixelsPerUnit;
+    if (spacing <= 0 || spacing >= widest + Gap)
+        return labels;
+    // Every k-th tick keeps its label, counted from the origin so that panning keeps the same ones.
+    const qint64 every = qint64(std::ceil((widest + Gap) / spacing));
+    for (int i = 0; i < ticks.size(); ++i)
+        if (qint64(std::llround(ticks[i] / step)) % every != 0)
+            labels[i].clear();
+    return labels;
+}
+
 GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent) {
     m_xTicker.reset(new StepTicker);
     m_yTicker.reset(new StepTicker);
@@ -63,6 +86,13 @@ GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent) {
     setNotAntialiasedElements(QCP::aePlottables);
     setPlottingHint(QCP::phCacheLabels, true);
     connect(this, &QCustomPlot::beforeReplot, this, &GraphChart::thinPointMarkers);
+    connect(this, &QCustomPlot::beforeReplot, this, &GraphChart::measureTickLabels);
+}
+
+void GraphChart::measureTickLabels() {
+    const QCPRange range = xAxis->range();
+    m_xTicker->pixelsPerUnit = range.size() > 0 ? axisRect()->width() / range.size() : 0;
+    m_xTicker->labelFont = xAxis->tickLabelFont();
 }
 
 void GraphChart::thinPointMarkers() {

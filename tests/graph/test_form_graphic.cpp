@@ -5,6 +5,7 @@
 #include "GraphLineList.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
+#include "graph/GraphScale.h"
 #include "graph/GraphSettings.h"
 #include "util/DateTimeText.h"
 #include "util/IniFile.h"
@@ -260,6 +261,53 @@ private slots:
         f.fillByTime(2);
         QCOMPARE(f.form->Chart1->graphCount(), 2);
         QCOMPARE(f.form->windowTitle(), QStringLiteral("Коса 1 по времени"));
+    }
+
+    // At every grid step of the time axis, and when even the coarsest step is too fine for the
+    // span, the labels drawn never overlap or touch; the ticks (and grid) of the step stay.
+    void timeLabelsNeverOverlap_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("steps");
+        for (int i = 0; i <= XFinestIndex; ++i)
+            QTest::addRow("step %d", i) << i << 6.0;
+        QTest::newRow("span of 100 coarsest steps") << 0 << 100.0;
+    }
+    void timeLabelsNeverOverlap() {
+        QFETCH(int, index);
+        QFETCH(double, steps);
+        Fixture f;
+        f.fillByTime(1);
+        f.showForm();
+        f.form->CBAutoZoom->setChecked(false);
+        f.form->cbAutoDrag->setChecked(false);
+        GraphChart *chart = f.form->Chart1;
+        f.form->navigator().XScaleIndex = index;
+        const double step = XStepDays(index);
+        chart->setXStep(step);
+        const double centre = std::round(Day0() / step) * step;
+        chart->xAxis->setRange(centre - steps / 2 * step, centre + steps / 2 * step);
+        chart->replot();
+        chart->replot(); // the second with the layout of the first
+        const QVector<double> ticks = chart->xAxis->tickVector();
+        const QVector<QString> labels = chart->xAxis->tickVectorLabels();
+        QVERIFY(ticks.size() >= 5);
+        const QFontMetrics metrics(chart->xAxis->tickLabelFont());
+        double lastRight = -1e9;
+        int drawn = 0;
+        for (int i = 0; i < ticks.size(); ++i) {
+            if (labels[i].isEmpty())
+                continue;
+            int width = 0;
+            for (const QString &line : labels[i].split(u'\n'))
+                width = std::max(width, metrics.horizontalAdvance(line));
+            const double centreX = chart->xAxis->coordToPixel(ticks[i]);
+            // Labels with no space between them run together and read as one.
+            QVERIFY2(centreX - width / 2.0 >= lastRight + 3,
+                     qPrintable(QStringLiteral("label %1 overlaps the one before").arg(labels[i])));
+            lastRight = centreX + width / 2.0;
+            ++drawn;
+        }
+        QVERIFY(drawn >= 1);
     }
 
     void lineColourAndDefaults() {
