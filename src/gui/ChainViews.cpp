@@ -32,7 +32,9 @@ ChainViews::ChainViews(TFormMain &window, Session &session) : QObject(&window), 
     measView->setItemDelegate(
         new GridCellDelegate(measView, GridCellDelegate::StringGridFixedCell,
                              [this](const QModelIndex &index) { return outOfRange(index.column(), index.row()); }));
+    // After the grid's own layout: giving the rows their default height again would cut the date.
     connect(&chains.measGrid(), &QAbstractItemModel::modelReset, this, &ChainViews::fitDateRow);
+    connect(&chains.measGrid(), &StringGridModel::layoutSettingsChanged, this, &ChainViews::fitDateRow);
 
     connect(window.RadioSortByTime, &QRadioButton::toggled, this, [this] { RadioGroupMeasDataSortClick(); });
     connect(window.JvGroupBoxHighlightOutOfRangeData, &QGroupBox::toggled, this, &ChainViews::highlightChanged);

@@ -4,6 +4,7 @@
 #include "ClickableControls.h"
 #include "FormPrintDialog.h"
 #include "GraphChart.h"
+#include "GraphLineList.h"
 #include "app/Session.h"
 #include "graph/AxisText.h"
 #include "graph/GraphLines.h"
@@ -22,7 +23,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -124,6 +124,7 @@ TFormGraphic::TFormGraphic(Session &session, QWidget *parent)
 
     GraphLineLists &lines = session.graphLines();
     connect(&lines, &GraphLineLists::linesAttached, this, &TFormGraphic::takeLines);
+    connect(&lines, &GraphLineLists::linesReset, this, &TFormGraphic::clearLines);
     connect(&lines, &GraphLineLists::modeChanged, this, &TFormGraphic::SetGraphMode);
     connect(Chart1, &QCustomPlot::mousePress, this, &TFormGraphic::Chart1MouseDown);
     connect(Chart1, &QCustomPlot::mouseMove, this, &TFormGraphic::Chart1MouseMove);
@@ -161,15 +162,13 @@ QWidget *TFormGraphic::createControlPanel() {
     auto *panel = new QSplitter(Qt::Vertical, this);
     panel->setMinimumWidth(PanelWidth);
 
-    ScrollBox1 = new QScrollArea(panel);
-    ScrollBox1->setWidgetResizable(true);
-    ScrollBox1->setMinimumHeight(40);
-    m_lineRows = new QWidget(ScrollBox1);
-    m_lineRowsLayout = new QVBoxLayout(m_lineRows);
-    m_lineRowsLayout->setContentsMargins(2, 2, 2, 2);
-    m_lineRowsLayout->setSpacing(0);
-    m_lineRowsLayout->addStretch(1);
-    ScrollBox1->setWidget(m_lineRows);
+    LineList = new GraphLineView(panel);
+    LineList->setMinimumHeight(40);
+    LineModel = new GraphLineListModel(Chart1, this);
+    LineList->setModel(LineModel);
+    connect(LineModel, &GraphLineListModel::lineToggled, this, &TFormGraphic::CheckBoxArrClick);
+    connect(LineList->lineDelegate(), &GraphLineDelegate::swatchReleased, this,
+            &TFormGraphic::ShapeArrMouseUp);
 
     auto *controls = new QWidget(panel);
     auto *layout = new QVBoxLayout(controls);
@@ -217,7 +216,7 @@ QWidget *TFormGraphic::createControlPanel() {
     layout->addWidget(help);
     layout->addStretch(1);
 
-    panel->addWidget(ScrollBox1);
+    panel->addWidget(LineList);
     panel->addWidget(controls);
     panel->setSizes({LineListHeight, 400});
     panel->setStretchFactor(1, 1);
@@ -426,13 +425,13 @@ void TFormGraphic::SetGraphMode(GraphMode graphMode, const QString &caption) {
 void TFormGraphic::takeLines() {
     const GraphLineLists &lines = m_session.graphLines();
     Chart1->setLines(lines.lines());
+    // The rows of the old lines would point at series that are gone.
+    rebuildLineRows();
     applyPointStyles();
     if (!isVisible()) {
         Chart1->replot();
         return;
     }
-    // The rows of the old lines would point at series that are gone.
-    rebuildLineRows();
     if (const std::optional<FirstPointFollow> &follow = lines.firstPointFollow()) {
         m_nav.ViewAll(follow->bounds, nowDays());
         m_nav.x = FollowFirstX(m_nav.x, follow->time);
@@ -442,87 +441,57 @@ void TFormGraphic::takeLines() {
     Chart1->replot();
 }
 
-void TFormGraphic::rebuildLineRows() {
-    for (QCheckBox *box : std::as_const(LineCheckBoxes))
-        delete box->parentWidget();
-    LineCheckBoxes.clear();
-    LineLabels.clear();
-    LineShapes.clear();
-    LineColors.clear();
-    const int n = Chart1->graphCount();
-    {
-        const QSignalBlocker block(JvSpinEditAutoDrag);
-        JvSpinEditAutoDrag->setRange(1, std::max(1, n));
-    }
-    for (int i = 0; i < n; ++i) {
-        QCPGraph *g = Chart1->graph(i);
-        auto *row = new QWidget(m_lineRows);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(3);
-        auto *swatch = new ColorSwatch(11, row);
-        auto *box = new QCheckBox(row);
-        box->setChecked(g->visible());
-        auto *label =
-            new ClickableLabel(g->name() + QStringLiteral(" (") + QString::number(i + 1) + u')', row);
-        h->addWidget(swatch);
-        h->addWidget(box);
-        h->addWidget(label, 1);
-        m_lineRowsLayout->insertWidget(i, row);
-        const QColor color = g->pen().color();
-        swatch->setColor(color);
-        LineColors.append(color);
-        LineCheckBoxes.append(box);
-        LineLabels.append(label);
-        LineShapes.append(swatch);
-        connect(box, &QCheckBox::toggled, this, [this, i] { CheckBoxArrClick(i); });
-        connect(label, &ClickableLabel::clicked, box, &QCheckBox::toggle);
-        connect(swatch, &ColorSwatch::released, this, [this, i] { ShapeArrMouseUp(i); });
-    }
+void TFormGraphic::clearLines() {
+    // Nothing is left to show: the window closes (keeping its settings) and starts over as at
+    // start-up, without lines, mode or caption.
+    close();
+    Chart1->setLines({});
+    setWindowTitle(DefaultCaption);
+    Chart1->xAxis->setLabel(QString());
+    Chart1->yAxis->setLabel(QString());
+    rebuildLineRows();
+    repaintRangeLines();
+    Chart1->replot();
 }
 
-void TFormGraphic::CheckBoxArrClick(int index) {
-    QCPGraph *g = Chart1->series(index);
-    if (!g || index >= LineCheckBoxes.size())
-        return; // a row of lines that were replaced
-    g->setVisible(LineCheckBoxes[index]->isChecked());
-    Chart1->replot();
+void TFormGraphic::rebuildLineRows() {
+    LineModel->reload();
+    const QSignalBlocker block(JvSpinEditAutoDrag);
+    JvSpinEditAutoDrag->setRange(1, std::max(1, Chart1->graphCount()));
+}
+
+void TFormGraphic::CheckBoxArrClick() {
     if (BulkToggle)
         return;
+    // "Все линии" shows whether every line is visible without itself acting.
     const QSignalBlocker block(cbLineAll);
-    cbLineAll->setChecked(std::all_of(LineCheckBoxes.cbegin(), LineCheckBoxes.cend(),
-                                      [](const QCheckBox *b) { return b->isChecked(); }));
+    cbLineAll->setChecked(LineModel->allVisible());
 }
 
 void TFormGraphic::cbLineAllClick() {
     BulkToggle = true;
-    for (QCheckBox *box : std::as_const(LineCheckBoxes))
-        box->setChecked(cbLineAll->isChecked());
+    LineModel->setAllVisible(cbLineAll->isChecked());
     BulkToggle = false;
 }
 
 void TFormGraphic::setLineColor(int index, const QColor &color) {
-    QCPGraph *g = Chart1->series(index);
-    if (!g || index >= LineShapes.size())
+    if (!Chart1->series(index))
         return;
-    LineColors[index] = color;
-    LineShapes[index]->setColor(color);
-    QPen pen = g->pen();
-    pen.setColor(color);
-    g->setPen(pen);
+    LineModel->setLineColor(index, color);
     Chart1->replot();
 }
 
 void TFormGraphic::ShapeArrMouseUp(int index) {
-    if (index >= LineColors.size() || !Chart1->series(index))
-        return;
-    if (const std::optional<QColor> chosen = chooseColor(LineColors[index]))
+    if (!Chart1->series(index))
+        return; // a row of lines that were replaced
+    if (const std::optional<QColor> chosen = chooseColor(LineModel->lineColor(index)))
         setLineColor(index, *chosen);
 }
 
 void TFormGraphic::SetDefaultLineColors() {
-    for (int i = 0; i < LineShapes.size(); ++i)
-        setLineColor(i, fromRgb(DefaultLineColor(i)));
+    for (int i = 0; i < Chart1->graphCount(); ++i)
+        LineModel->setLineColor(i, fromRgb(DefaultLineColor(i)));
+    Chart1->replot();
 }
 
 void TFormGraphic::ClearGraph() {
@@ -587,8 +556,7 @@ void TFormGraphic::PrepareToShow() {
     {
         // Showing whether every line is visible must not itself hide or show lines.
         const QSignalBlocker block(cbLineAll);
-        cbLineAll->setChecked(std::all_of(LineCheckBoxes.cbegin(), LineCheckBoxes.cend(),
-                                          [](const QCheckBox *b) { return b->isChecked(); }));
+        cbLineAll->setChecked(LineModel->allVisible());
     }
     if (TrackedLine > Chart1->graphCount())
         TrackedLine = 1;
@@ -745,10 +713,12 @@ void TFormGraphic::TimerAutoZoomTimer() {
 void TFormGraphic::TimerGraphAutoDragTimer() {
     QCoreApplication::processEvents();
     const QCPGraph *g = Chart1->series(TrackedLine - 1);
-    if (TrackedLine < 1 || !g || g->dataCount() == 0)
+    if (TrackedLine < 1 || !g)
         return;
-    const QPointF last = GraphChart::pointAt(g, g->dataCount() - 1);
-    navigate([last](GraphNavigator &nav) { nav.Track(last.x(), last.y()); });
+    const std::optional<QPointF> last = GraphChart::lastDrawnPoint(g);
+    if (!last)
+        return;
+    navigate([p = *last](GraphNavigator &nav) { nav.Track(p.x(), p.y()); });
 }
 
 // ---- range lines ----

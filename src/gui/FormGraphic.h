@@ -14,7 +14,6 @@ class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QMouseEvent;
-class QScrollArea;
 class QSpinBox;
 class QSplitter;
 class QStatusBar;
@@ -24,6 +23,8 @@ class QVBoxLayout;
 class ClickableLabel;
 class ColorSwatch;
 class GraphChart;
+class GraphLineListModel;
+class GraphLineView;
 class Session;
 class TFormPrintDialog;
 struct GraphSettings;
@@ -48,7 +49,9 @@ public:
     std::function<QString()> chooseSaveFile;
 
     GraphChart *Chart1;
-    QScrollArea *ScrollBox1;
+    // The line list: one row per line, with its check box, colour swatch and caption.
+    GraphLineView *LineList;
+    GraphLineListModel *LineModel;
     QStatusBar *StatusBarGraphic;
     QLabel *StatusPanel0, *StatusPanel1;
     QCheckBox *cbLineAll;
@@ -66,11 +69,6 @@ public:
     QCheckBox *CheckBoxPoints;
     QSpinBox *JvSpinEditGraphPSize;
     TFormPrintDialog *FormPrintDialog;
-
-    QList<QCheckBox *> LineCheckBoxes;
-    QList<ClickableLabel *> LineLabels;
-    QList<ColorSwatch *> LineShapes;
-    QList<QColor> LineColors;
 
     GraphNavigator &navigator() { return m_nav; }
     const RangeBounds &range() const { return m_range; }
@@ -112,6 +110,7 @@ private:
     void FormCreate();
     void SetGraphMode(GraphMode mode, const QString &caption);
     void takeLines();
+    void clearLines();
     void rebuildLineRows();
     GraphSettings readSettings();
     void FormClose();
@@ -120,7 +119,7 @@ private:
     void applyPointStyle(int index);
     void setLineColor(int index, const QColor &color);
 
-    void CheckBoxArrClick(int index);
+    void CheckBoxArrClick();
     void cbLineAllClick();
     void ShapeArrMouseUp(int index);
     void JvSpinEditAutoDragChange();
@@ -154,6 +153,4 @@ private:
     RangeBounds m_range;
     // The background as the settings file keeps it: a system colour stays one.
     qint32 m_backColor;
-    QWidget *m_lineRows = nullptr;
-    QVBoxLayout *m_lineRowsLayout = nullptr;
 };

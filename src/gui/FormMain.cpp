@@ -403,6 +403,8 @@ QWidget *TFormMain::createStructuredPage() {
     controls->addWidget(ButtonExportToExcel);
     controls->addStretch(1);
     row->addWidget(PanelUsbDataControls);
+    // Never narrower than the captions of the view choice, whatever the font.
+    PanelUsbDataControls->setFixedWidth(std::max(113, RadioGroupMeasDataSort->sizeHint().width() + 2));
 
     StringGridChains->setMinimumHeight(60);
     SplitterStructured->setSizes({145, 400});

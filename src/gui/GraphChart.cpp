@@ -41,6 +41,29 @@ QString StepTicker::getTickLabel(double tick, const QLocale &locale, QChar forma
     return label ? label(tick) : QCPAxisTickerFixed::getTickLabel(tick, locale, formatChar, precision);
 }
 
+QVector<QString> StepTicker::createLabelVector(const QVector<double> &ticks, const QLocale &locale,
+                                               QChar formatChar, int precision) {
+    QVector<QString> labels = QCPAxisTickerFixed::createLabelVector(ticks, locale, formatChar, precision);
+    if (ticks.size() < 2 || pixelsPerUnit <= 0)
+        return labels;
+    const QFontMetrics metrics(labelFont);
+    int widest = 0;
+    for (const QString &text : std::as_const(labels))
+        for (const QString &line : text.split(u'\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    constexpr int Gap = 6; // pixels between neighbouring labels
+    const double step = ticks[1] - ticks[0];
+    const double spacing = step * pixelsPerUnit;
+    if (spacing <= 0 || spacing >= widest + Gap)
+        return labels;
+    // Every k-th tick keeps its label, counted from the origin so that panning keeps the same ones.
+    const qint64 every = qint64(std::ceil((widest + Gap) / spacing));
+    for (int i = 0; i < ticks.size(); ++i)
+        if (qint64(std::llround(ticks[i] / step)) % every != 0)
+            labels[i].clear();
+    return labels;
+}
+
 GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent) {
     m_xTicker.reset(new StepTicker);
     m_yTicker.reset(new StepTicker);
@@ -53,12 +76,23 @@ GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent) {
     xAxis2->setTickLabels(false);
     connect(xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), xAxis2,
             qOverload<const QCPRange &>(&QCPAxis::setRange));
+    // The legend is never shown; feeding it every line would make replacing thousands of lines
+    // re-flow it once per line.
+    setAutoAddPlottableToLegend(false);
+    legend->setVisible(false);
     m_rangeMin = rangeLine(this);
     m_rangeMax = rangeLine(this);
     // Long series: adaptive sampling is on by default; thin pens and no smoothing keep it fast.
     setNotAntialiasedElements(QCP::aePlottables);
     setPlottingHint(QCP::phCacheLabels, true);
     connect(this, &QCustomPlot::beforeReplot, this, &GraphChart::thinPointMarkers);
+    connect(this, &QCustomPlot::beforeReplot, this, &GraphChart::measureTickLabels);
+}
+
+void GraphChart::measureTickLabels() {
+    const QCPRange range = xAxis->range();
+    m_xTicker->pixelsPerUnit = range.size() > 0 ? axisRect()->width() / range.size() : 0;
+    m_xTicker->labelFont = xAxis->tickLabelFont();
 }
 
 void GraphChart::thinPointMarkers() {
@@ -104,15 +138,28 @@ QPointF GraphChart::pointAt(const QCPGraph *g, int index) {
     return g->keyAxis() == g->parentPlot()->xAxis ? QPointF(d.key, d.value) : QPointF(d.value, d.key);
 }
 
+std::optional<QPointF> GraphChart::lastDrawnPoint(const QCPGraph *g) {
+    for (int i = g->dataCount() - 1; i >= 0; --i) {
+        const QPointF p = pointAt(g, i);
+        if (!std::isnan(p.x()) && !std::isnan(p.y()))
+            return p;
+    }
+    return std::nullopt;
+}
+
 std::optional<DataBounds> GraphChart::visibleBounds() const {
     std::optional<DataBounds> bounds;
     for (int i = 0; i < graphCount(); ++i) {
         const QCPGraph *g = graph(i);
         if (!g->visible() || g->dataCount() == 0)
             continue;
-        bool found = false;
-        const QCPRange keys = g->getKeyRange(found);
-        const QCPRange values = g->getValueRange(found);
+        // Placeholder temperatures are NaN values: the chart's ranges skip them, and a line of
+        // nothing else has no range at all.
+        bool foundKeys = false, foundValues = false;
+        const QCPRange keys = g->getKeyRange(foundKeys);
+        const QCPRange values = g->getValueRange(foundValues);
+        if (!foundKeys || !foundValues)
+            continue;
         const bool alongX = g->keyAxis() == xAxis;
         const AxisRange x =
             alongX ? AxisRange{keys.lower, keys.upper} : AxisRange{values.lower, values.upper};

@@ -13,8 +13,14 @@ class QRubberBand;
 class StepTicker : public QCPAxisTickerFixed {
 public:
     std::function<QString(double)> label;
+    // How labels are measured on the axis: its pixels per unit and its label font. Labels that
+    // would overlap their neighbours are left out (their ticks and grid lines stay).
+    double pixelsPerUnit = 0;
+    QFont labelFont;
 
 protected:
+    QVector<QString> createLabelVector(const QVector<double> &ticks, const QLocale &locale, QChar formatChar,
+                                       int precision) override;
     // The fixed step, made coarser only when the range would hold an unreadable crowd of ticks
     // (for a moment, while the axis and its step are changed one after the other).
     double getTickStep(const QCPRange &range) override;
@@ -35,6 +41,8 @@ public:
     QCPGraph *series(int index) const { return index >= 0 && index < graphCount() ? graph(index) : nullptr; }
     // A point of a line as (x, y) of the chart, whichever axis the line runs along.
     static QPointF pointAt(const QCPGraph *g, int index);
+    // The newest point of a line that is drawn (placeholders are not); nothing when there is none.
+    static std::optional<QPointF> lastDrawnPoint(const QCPGraph *g);
     // The bounds of the points of the visible lines; nothing when no visible line has points.
     std::optional<DataBounds> visibleBounds() const;
 
@@ -71,6 +79,7 @@ private:
     // Dense lines draw a point marker only every so many points: markers closer than their own
     // size overlap anyway, and drawing them all would make long series slow.
     void thinPointMarkers();
+    void measureTickLabels();
     void panBy(const QPoint &from, const QPoint &to);
 
     QSharedPointer<StepTicker> m_xTicker, m_yTicker;

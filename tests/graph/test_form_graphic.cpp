@@ -2,8 +2,10 @@
 #include "FormGraphic.h"
 #include "FormPrintDialog.h"
 #include "GraphChart.h"
+#include "GraphLineList.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
+#include "graph/GraphScale.h"
 #include "graph/GraphSettings.h"
 #include "util/DateTimeText.h"
 #include "util/IniFile.h"
@@ -19,7 +21,11 @@
 
 namespace {
 
-const double Day0 = DateTimeToDays(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+// Computed on use: a namespace-scope constant would be worked out before the library's own
+// constants are, on whichever day zero happened to be there.
+double Day0() {
+    return DateTimeToDays(QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
+}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -41,10 +47,24 @@ struct Fixture {
             for (int s = 0; s < sensors; ++s) {
                 const int i =
                     lines().FindOrAddGraphLine(lines().LinesByTime, QStringLiteral("T%1").arg(s + 1));
-                lines().AddTimePoint(lines().LinesByTime[i], Day0 + m / 1440.0, 10 + s + m * 0.1);
+                lines().AddTimePoint(lines().LinesByTime[i], Day0() + m / 1440.0, 10 + s + m * 0.1);
             }
         lines().AttachGraphLines();
         lines().SetGraphMode(GraphMode::ByTime, QStringLiteral("Коса 1"));
+    }
+    enum RowPart { Box, Swatch, Caption };
+    // A click on a part of a row of the line list, as the operator makes it.
+    void clickRow(int row, RowPart part, Qt::MouseButton button = Qt::LeftButton) {
+        GraphLineView *view = form->LineList;
+        QPoint at = part == Swatch ? view->swatchPos(row) : view->captionPos(row);
+        if (part == Box) {
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.rect = view->visualRect(view->model()->index(row, 0));
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+            at = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view).center();
+        }
+        QTest::mouseClick(view->viewport(), button, Qt::NoModifier, at);
     }
     void showForm() {
         form->show();
@@ -91,6 +111,8 @@ private slots:
         QCOMPARE(chart->graph(16)->name(), QStringLiteral("T17"));
         QCOMPARE(f.form->windowTitle(), QStringLiteral("Коса 1 по времени"));
         QCOMPARE(chart->xAxis->label(), QStringLiteral("Время"));
+        // The fixture's days are the library's: a day zero other than 30.12.1899 shows up here.
+        QCOMPARE(Day0(), 45356 + 10 / 24.0);
     }
 
     void sameDateTextSharesOneSensorLine() {
@@ -114,13 +136,14 @@ private slots:
         Fixture f;
         f.fillByTime(3);
         f.showForm();
-        QCOMPARE(f.form->LineCheckBoxes.size(), 3);
+        QCOMPARE(f.form->LineModel->rowCount(), 3);
+        QCOMPARE(f.form->LineModel->index(2).data().toString(), QStringLiteral("T3 (3)"));
         QVERIFY(f.form->cbLineAll->isChecked());
-        f.form->LineCheckBoxes[1]->click();
+        f.clickRow(1, Fixture::Box);
         QVERIFY(!f.form->Chart1->graph(1)->visible());
         QVERIFY(f.form->Chart1->graph(0)->visible());
         QVERIFY(!f.form->cbLineAll->isChecked());
-        QTest::mouseClick(f.form->LineLabels[1], Qt::LeftButton); // the caption toggles its box
+        f.clickRow(1, Fixture::Caption); // the caption toggles its box too
         QVERIFY(f.form->Chart1->graph(1)->visible());
         QVERIFY(f.form->cbLineAll->isChecked());
         f.form->cbLineAll->click();
@@ -136,8 +159,8 @@ private slots:
         f.fillByTime(5);
         f.showForm();
         f.fillByTime(2);
-        QCOMPARE(f.form->LineCheckBoxes.size(), 2);
-        f.form->LineCheckBoxes[1]->click();
+        QCOMPARE(f.form->LineModel->rowCount(), 2);
+        f.clickRow(1, Fixture::Box);
         QVERIFY(!f.form->Chart1->graph(1)->visible());
     }
 
@@ -147,11 +170,144 @@ private slots:
         f.showForm();
         f.form->CBAutoZoom->setChecked(false);
         GraphChart *chart = f.form->Chart1;
-        chart->xAxis->setRange(Day0 - 100, Day0 - 99);
+        chart->xAxis->setRange(Day0() - 100, Day0() - 99);
         chart->yAxis->setRange(500, 600);
         f.fillByTime(3, 50);
-        QVERIFY(chart->xAxis->range().contains(Day0));
+        QVERIFY(chart->xAxis->range().contains(Day0()));
         QVERIFY(chart->yAxis->range().contains(12)); // the third line's first value
+    }
+
+    // A reading the controller could not convert (-273) and a record of an impossible date
+    // (01.01.0001 01:01:01) are no data: the axes come out as if they were not there, whether
+    // fitted on a new line's first point or by "Показать всё".
+    void placeholdersLeaveTheRangesAlone_data() {
+        QTest::addColumn<bool>("byTime");
+        QTest::addColumn<bool>("badTime");
+        QTest::addColumn<bool>("badValue");
+        QTest::newRow("time: -273 reading") << true << false << true;
+        QTest::newRow("time: year-1 record") << true << true << false;
+        QTest::newRow("profile: -273 reading") << false << false << true;
+    }
+    void placeholdersLeaveTheRangesAlone() {
+        QFETCH(bool, byTime);
+        QFETCH(bool, badTime);
+        QFETCH(bool, badValue);
+        struct Ranges {
+            QCPRange followedX, followedY, shownX, shownY;
+        };
+        auto ranges = [&](bool withPlaceholder) {
+            Fixture f;
+            f.showForm();
+            f.form->CBAutoZoom->setChecked(false);
+            f.form->cbAutoDrag->setChecked(false);
+            GraphLineLists &l = f.lines();
+            l.FreeGraphLines();
+            auto add = [&](int sensor, double time, double value) {
+                // Time lines are the sensors; profiles the measurements, along the positions.
+                const QString caption =
+                    byTime ? QStringLiteral("T%1").arg(sensor) : QString::number(time, 'f', 6);
+                QList<TGraphLine> &list = byTime ? l.LinesByTime : l.LinesBySensor;
+                TGraphLine &line = list[l.FindOrAddGraphLine(list, caption)];
+                if (byTime)
+                    l.AddTimePoint(line, time, value);
+                else
+                    l.AddSensorPoint(line, sensor, value);
+            };
+            const double yearOne = DateTimeToDays(QDateTime(QDate(1, 1, 1), QTime(1, 1, 1), Qt::UTC));
+            if (withPlaceholder) // the first point of the first line, as the chain lists it
+                add(1, badTime ? yearOne : Day0() - 1 / 1440.0, badValue ? -273.0 : 15.0);
+            for (int m = 0; m < 3; ++m)
+                for (int s = 1; s <= 2; ++s)
+                    add(s, Day0() + m / 1440.0, 10 + s + m * 0.5);
+            l.AttachGraphLines();
+            l.SetGraphMode(byTime ? GraphMode::ByTime : GraphMode::BySensor, QStringLiteral("Коса 1"));
+            Ranges r;
+            r.followedX = f.form->Chart1->xAxis->range();
+            r.followedY = f.form->Chart1->yAxis->range();
+            f.form->btnShowAll->click();
+            r.shownX = f.form->Chart1->xAxis->range();
+            r.shownY = f.form->Chart1->yAxis->range();
+            return r;
+        };
+        const Ranges clean = ranges(false);
+        const Ranges withPlaceholder = ranges(true);
+        QCOMPARE(withPlaceholder.shownX, clean.shownX);
+        QCOMPARE(withPlaceholder.shownY, clean.shownY);
+        if (byTime) { // only a new time line brings the view to its first point
+            QCOMPARE(withPlaceholder.followedX, clean.followedX);
+            QCOMPARE(withPlaceholder.followedY, clean.followedY);
+        }
+    }
+
+    // Opening another file or a new connection drops the data panels: the graph of the chain
+    // that was in them goes too, and there is nothing left to show.
+    void resetEmptiesTheGraph() {
+        Fixture f;
+        f.fillByTime(3);
+        f.session->SetPrgState(PSConnected);
+        QVERIFY(f.session->isActionEnabled(ActionId::ActionShowGraphic));
+        f.showForm();
+        f.session->ResetDataPanels();
+        QCOMPARE(f.form->Chart1->graphCount(), 0);
+        QCOMPARE(f.form->LineModel->rowCount(), 0);
+        QVERIFY(!f.form->isVisible());
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Default"));
+        QVERIFY(!f.form->mode().has_value());
+        QVERIFY(!f.lines().hasSeries());
+        QVERIFY(!f.session->isActionEnabled(ActionId::ActionShowGraphic));
+        f.session->SetPrgState(PSConnected); // a later refresh keeps it so
+        QVERIFY(!f.session->isActionEnabled(ActionId::ActionShowGraphic));
+        // The next chain is drawn as before.
+        f.fillByTime(2);
+        QCOMPARE(f.form->Chart1->graphCount(), 2);
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Коса 1 по времени"));
+    }
+
+    // At every grid step of the time axis, and when even the coarsest step is too fine for the
+    // span, the labels drawn never overlap or touch; the ticks (and grid) of the step stay.
+    void timeLabelsNeverOverlap_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("steps");
+        for (int i = 0; i <= XFinestIndex; ++i)
+            QTest::addRow("step %d", i) << i << 6.0;
+        QTest::newRow("span of 100 coarsest steps") << 0 << 100.0;
+    }
+    void timeLabelsNeverOverlap() {
+        QFETCH(int, index);
+        QFETCH(double, steps);
+        Fixture f;
+        f.fillByTime(1);
+        f.showForm();
+        f.form->CBAutoZoom->setChecked(false);
+        f.form->cbAutoDrag->setChecked(false);
+        GraphChart *chart = f.form->Chart1;
+        f.form->navigator().XScaleIndex = index;
+        const double step = XStepDays(index);
+        chart->setXStep(step);
+        const double centre = std::round(Day0() / step) * step;
+        chart->xAxis->setRange(centre - steps / 2 * step, centre + steps / 2 * step);
+        chart->replot();
+        chart->replot(); // the second with the layout of the first
+        const QVector<double> ticks = chart->xAxis->tickVector();
+        const QVector<QString> labels = chart->xAxis->tickVectorLabels();
+        QVERIFY(ticks.size() >= 5);
+        const QFontMetrics metrics(chart->xAxis->tickLabelFont());
+        double lastRight = -1e9;
+        int drawn = 0;
+        for (int i = 0; i < ticks.size(); ++i) {
+            if (labels[i].isEmpty())
+                continue;
+            int width = 0;
+            for (const QString &line : labels[i].split(u'\n'))
+                width = std::max(width, metrics.horizontalAdvance(line));
+            const double centreX = chart->xAxis->coordToPixel(ticks[i]);
+            // Labels with no space between them run together and read as one.
+            QVERIFY2(centreX - width / 2.0 >= lastRight + 3,
+                     qPrintable(QStringLiteral("label %1 overlaps the one before").arg(labels[i])));
+            lastRight = centreX + width / 2.0;
+            ++drawn;
+        }
+        QVERIFY(drawn >= 1);
     }
 
     void lineColourAndDefaults() {
@@ -159,7 +315,7 @@ private slots:
         f.fillByTime(2);
         f.showForm();
         f.form->chooseColor = [](const QColor &) { return std::optional<QColor>(QColor(1, 2, 3)); };
-        QTest::mouseClick(f.form->LineShapes[1], Qt::RightButton);
+        f.clickRow(1, Fixture::Swatch, Qt::RightButton);
         QCOMPARE(f.form->Chart1->graph(1)->pen().color(), QColor(1, 2, 3));
         f.prompter.enqueue(Prompter::No);
         f.form->BtnColorDefault->click();
@@ -230,7 +386,7 @@ private slots:
         QCOMPARE(f.form->Chart1->graph(1)->scatterStyle().shape(), QCPScatterStyle::ssSquare);
         QCOMPARE(f.form->Chart1->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssCircle);
         GraphChart *chart = f.form->Chart1;
-        chart->xAxis->setRange(Day0 - 1, Day0); // every point lies to the right
+        chart->xAxis->setRange(Day0() - 1, Day0()); // every point lies to the right
         f.form->TimerGraphAutoDragTimer();
         const QPointF last = GraphChart::pointAt(chart->graph(1), chart->graph(1)->dataCount() - 1);
         QVERIFY(chart->xAxis->range().contains(last.x()));

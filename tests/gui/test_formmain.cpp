@@ -1,16 +1,22 @@
+#include "DataFileCommands.h"
 #include "FormMain.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
 #include "common/WindowFixture.h"
+#include "data/DataFileWriter.h"
 #include "util/IniFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -41,6 +47,7 @@ private slots:
     void layoutSizes();
     void closeWritesSettings();
     void closeWithUnwritableSettingsShowsErrorAndStays();
+    void dateRowFitsTwoLinesBySensor();
 };
 
 void TestFormMain::firstRunWindowBounds() {
@@ -78,7 +85,8 @@ void TestFormMain::menusInOrder() {
     // Esc ends whatever device operation runs.
     QCOMPARE(f.window->ActionCancelCommand->shortcut(), QKeySequence(Qt::Key_Escape));
     QCOMPARE(menuTexts(menus[2]->menu()), QStringList({"Содержание", "О программе"}));
-    QCOMPARE(f.window->ActionSaveDataToFile->toolTip(), QString("Сохранить принятые из памяти ОРВЕКС2 данные в файл"));
+    QCOMPARE(f.window->ActionSaveDataToFile->toolTip(),
+             QString("Сохранить принятые из памяти ОРВЕКС2 данные в файл"));
 }
 
 void TestFormMain::standardShortcuts_data() {
@@ -159,6 +167,50 @@ void TestFormMain::closeWithUnwritableSettingsShowsErrorAndStays() {
     QCOMPARE(f.prompter.lastText(), "Unable to write to " + f.session->paths().IniFileName);
     // Told once, the operator can still leave.
     QVERIFY(f.window->close());
+}
+
+// By sensor a measurement's date and time share one column on two lines: the row is fitted to
+// both lines, and stays so after the grid lays itself out.
+void TestFormMain::dateRowFitsTwoLinesBySensor() {
+    // A font larger than the usual one, as on a desktop with large text.
+    const QFont usual = QApplication::font();
+    QFont large = usual;
+    large.setPointSizeF(usual.pointSizeF() * 1.5);
+    QApplication::setFont(large);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+    Fixture f;
+    QList<TOrvex2DataRec> records;
+    for (quint32 n = 1; n <= 3; ++n) {
+        TOrvex2DataRec r;
+        r.MeasNum = n;
+        r.TkNum = 7;
+        r.LTkLabel = QStringLiteral("КОСА-1    ");
+        r.MeasTime = QDateTime(QDate(2024, 3, 5), QTime(10, int(n)), Qt::UTC);
+        r.SensorData = {TSensorReading{100, 1.5f}, TSensorReading{200, 2.5f}};
+        r.SensorCount = 2;
+        r.DataSize = 12;
+        records.append(r);
+    }
+    const QString file = f.dir.filePath("chain.ox2");
+    SaveDataFile(file, records, DataFileIdentity{3, 0x0105, 42}, FormatSettings::with(u',', u'.'),
+                 f.prompter);
+    f.window->FileCommands->ActionDataFileOpenAccept(file);
+    f.window->RadioSortBySensor->setChecked(true);
+    QTableView *chains = f.window->StringGridChains;
+    chains->setCurrentIndex(chains->model()->index(1, 0));
+    QTableView *meas = f.window->StringGridMeasData;
+    QVERIFY(meas->model()->index(1, 1).data().toString().contains(QStringLiteral("05.03.2024")));
+    QVERIFY2(meas->rowHeight(1) >= 2 * meas->fontMetrics().height(),
+             qPrintable(QString::number(meas->rowHeight(1))));
+    // The caption of the choice itself is not cut either.
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QWidget *panel = f.window->PanelUsbDataControls;
+    for (QRadioButton *choice : {f.window->RadioSortByTime, f.window->RadioSortBySensor}) {
+        const int end = choice->mapTo(panel, QPoint(choice->sizeHint().width(), 0)).x();
+        QVERIFY2(end <= panel->width() && choice->width() >= choice->sizeHint().width(),
+                 qPrintable(choice->text()));
+    }
 }
 
 QTEST_MAIN(TestFormMain)

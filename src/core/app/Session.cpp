@@ -31,6 +31,9 @@ Session::Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject 
     connect(this, &Session::dataPanelsReset, this, [this] {
         m_data->ResetDataPanels();
         InitStringGrids();
+        // The graph showed the chain of the data just dropped.
+        m_graphLines.ResetLines();
+        setActionEnabled(ActionId::ActionShowGraphic, false);
         setStatusText(1, QString());
     });
 }

@@ -229,6 +229,9 @@ void ChainTables::showRecord(const StoredRecord &record, int p) {
     const QList<StoredReading> readings = m_store->readingsOf(record.Id);
     growReadingHeaders(int(readings.size()));
     const double days = DateTimeToDays(time);
+    // By sensor every reading of the record goes to the one line of its measurement.
+    const int profile =
+        byTime || readings.isEmpty() ? -1 : m_lines.FindOrAddGraphLine(m_lines.LinesBySensor, dateText);
     for (int j = 0; j < readings.size(); ++j) {
         const double v = readings[j].SensorVal;
         const qint64 raw = readings[j].SensorDistance;
@@ -250,8 +253,7 @@ void ChainTables::showRecord(const StoredRecord &record, int p) {
                 put(j + 3, QStringLiteral("№") + QString::number(qint64(std::nearbyint(d))) + QStringLiteral(": ") + value);
             else if (isDistance(record.TkType))
                 put(j + 3, u'L' + FormatFixed(d, 2, m_fs) + QStringLiteral(": ") + value);
-            const int line = m_lines.FindOrAddGraphLine(m_lines.LinesBySensor, dateText);
-            m_lines.AddSensorPoint(m_lines.LinesBySensor[line], d, v);
+            m_lines.AddSensorPoint(m_lines.LinesBySensor[profile], d, v);
         }
     }
 }

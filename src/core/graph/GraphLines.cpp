@@ -1,6 +1,19 @@
 #include "GraphLines.h"
 
+#include "data/Orvex2DataRec.h"
+#include "util/DateTimeText.h"
+
 #include <algorithm>
+#include <limits>
+
+bool IsPlaceholderTemperature(double value) {
+    return value == double(NoValueTemperature);
+}
+
+bool IsPlaceholderTime(double days) {
+    static const double placeholder = DateTimeToDays(InvalidMeasTime());
+    return days == placeholder;
+}
 
 const std::array<quint32, 16> LinePalette = {
     0xFF0000, 0xA6CAF0, 0xFFFF00, 0x0000FF, 0xFFFFFF, 0x808080, 0xFF00FF, 0x008080,
@@ -19,6 +32,13 @@ void GraphLineLists::FreeGraphLines() {
     m_bounds.reset();
     m_follow.reset();
     m_attached = false;
+}
+
+void GraphLineLists::ResetLines() {
+    FreeGraphLines();
+    m_mode = GraphMode::ByTime;
+    m_title.clear();
+    emit linesReset();
 }
 
 int GraphLineLists::FindOrAddGraphLine(QList<TGraphLine> &list, const QString &caption) {
@@ -45,15 +65,27 @@ int GraphLineLists::FindOrAddGraphLine(QList<TGraphLine> &list, const QString &c
 
 void GraphLineLists::AddTimePoint(TGraphLine &line, double time, double value) {
     line.XIsDateTime = true;
+    if (IsPlaceholderTime(time))
+        return; // no place on the time axis
+    if (IsPlaceholderTemperature(value)) {
+        line.Points.append(QPointF(time, std::numeric_limits<double>::quiet_NaN()));
+        return;
+    }
     line.Points.append(QPointF(time, value));
     widenBounds(time, value);
-    if (line.Points.size() == 1)
+    if (!line.HasDrawnPoint)
         m_follow = FirstPointFollow{*m_bounds, time, value};
+    line.HasDrawnPoint = true;
 }
 
 void GraphLineLists::AddSensorPoint(TGraphLine &line, double position, double value) {
     line.XIsDateTime = false;
+    if (IsPlaceholderTemperature(value)) {
+        line.Points.append(QPointF(std::numeric_limits<double>::quiet_NaN(), position));
+        return;
+    }
     line.Points.append(QPointF(value, position));
+    line.HasDrawnPoint = true;
     widenBounds(value, position);
 }
 

@@ -20,8 +20,16 @@ struct TGraphLine {
     quint32 Color = 0; // 0xRRGGBB
     bool XIsDateTime = false;
     // ByTime: x = day-count date-time, y = temperature; BySensor: x = temperature, y = position.
+    // A placeholder temperature is kept as a point with a NaN temperature: the line breaks there.
     QList<QPointF> Points;
+    bool HasDrawnPoint = false;
 };
+
+// Placeholders the records carry where the controller had nothing to give: the temperature of a
+// reading it could not convert and the moment of a record whose date was impossible. The grids
+// show them; the graph leaves them out (a gap in the line) and never fits its axes to them.
+bool IsPlaceholderTemperature(double value);
+bool IsPlaceholderTime(double days);
 
 // The sixteen default colours of lines (0xRRGGBB); a line takes the entry of its index modulo 16.
 extern const std::array<quint32, 16> LinePalette;
@@ -45,6 +53,8 @@ public:
     QList<TGraphLine> LinesBySensor;
 
     void FreeGraphLines();
+    // The data the lines came from are gone: no lines, no mode, and the graph window empties.
+    void ResetLines();
     // The first line of the list with exactly this caption, appended with the next default
     // colour when there is none. Answers its index in the list.
     int FindOrAddGraphLine(QList<TGraphLine> &list, const QString &caption);
@@ -65,6 +75,7 @@ public:
 
 signals:
     void linesAttached();
+    void linesReset();
     void modeChanged(GraphMode mode, const QString &caption);
 
 private:

@@ -4,10 +4,13 @@
 
 namespace {
 
-const QDate DayZero(1899, 12, 30);
+// 30.12.1899, constant-initialised so that other constants may count days from it.
+constexpr QDate DayZero = QDate::fromJulianDay(2415019);
 constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
+QString twoDigits(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0'));
+}
 
 } // namespace
 
