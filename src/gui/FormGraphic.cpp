@@ -40,6 +40,7 @@ const QString DefaultCaption = QStringLiteral("Default");
 const QString TimeAxisTitle = QStringLiteral("Время");
 const QString TemperatureAxisTitle = QStringLiteral("Температура, °С");
 const QString CrLf = QStringLiteral("\r\n");
+// The right panel's width, widened only as far as its texts need in a larger UI font.
 constexpr int PanelWidth = 155;
 constexpr int LineListHeight = 144;
 constexpr int MaxPointSize = 15;
@@ -95,9 +96,12 @@ TFormGraphic::TFormGraphic(Session &session, QWidget *parent)
     Chart1 = new GraphChart(this);
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(Chart1);
-    splitter->addWidget(createControlPanel());
+    QWidget *panel = createControlPanel();
+    splitter->addWidget(panel);
     splitter->setStretchFactor(0, 1);
-    splitter->setSizes({700 - PanelWidth, PanelWidth});
+    const int panelWidth = std::max(PanelWidth, panel->minimumSizeHint().width());
+    panel->setMinimumWidth(panelWidth);
+    splitter->setSizes({700 - panelWidth, panelWidth});
 
     StatusBarGraphic = new QStatusBar(this);
     StatusBarGraphic->setSizeGripEnabled(false);
@@ -174,7 +178,6 @@ QToolButton *TFormGraphic::iconButton(const QIcon &icon, const QString &hint) {
 
 QWidget *TFormGraphic::createControlPanel() {
     auto *panel = new QSplitter(Qt::Vertical, this);
-    panel->setMinimumWidth(PanelWidth);
 
     LineList = new GraphLineView(panel);
     LineList->setMinimumHeight(40);
