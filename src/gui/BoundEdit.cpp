@@ -29,6 +29,10 @@ std::optional<double> BoundEdit::typedValue() const {
     return value;
 }
 
+void BoundEdit::restoreText(const QString &text) {
+    lineEdit()->setText(text);
+}
+
 QValidator::State BoundEdit::validate(QString &text, int &) const {
     // Characters of no number are refused as typed; anything else may still become one.
     for (const QChar c : text)

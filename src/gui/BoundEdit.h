@@ -19,6 +19,9 @@ public:
 
     // The number typed, when it is one within ±Limit.
     std::optional<double> typedValue() const;
+    // Puts a typed text back as it was, e.g. after a message box took the focus (leaving a spin
+    // box puts its last value back).
+    void restoreText(const QString &text);
 
     QValidator::State validate(QString &text, int &pos) const override;
     QString textFromValue(double value) const override;

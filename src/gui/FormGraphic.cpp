@@ -808,11 +808,13 @@ void TFormGraphic::takeTypedBound(bool upper) {
     const std::optional<double> typed = edit->typedValue();
     if (!typed) {
         // Nothing is taken: the operator sees why and corrects the text still in the edit.
+        const QString text = edit->text();
         m_session.prompter().show(
             QStringLiteral("Граница диапазона должна быть числом от %1 до %2.")
                 .arg(edit->textFromValue(-BoundEdit::Limit), edit->textFromValue(BoundEdit::Limit)),
             Prompter::Icon::Warning);
         own->setChecked(true);
+        edit->restoreText(text);
         edit->setFocus();
         edit->selectAll();
         return;

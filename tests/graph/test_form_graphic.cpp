@@ -29,9 +29,19 @@ double Day0() {
     return DateTimeToDays(QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
 }
 
+// A message box takes the keyboard focus while it is up, as a real one does.
+struct FocusTakingPrompter : ScriptedPrompter {
+    QWidget *takesFocus = nullptr;
+    Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons) override {
+        if (takesFocus)
+            takesFocus->setFocus();
+        return ScriptedPrompter::ask(caption, text, icon, buttons);
+    }
+};
+
 struct Fixture {
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
+    FocusTakingPrompter prompter;
     std::unique_ptr<Session> session;
     std::unique_ptr<TFormGraphic> form;
 
@@ -615,6 +625,8 @@ private slots:
         Fixture f;
         f.fillByTime(1);
         f.showForm();
+        QApplication::setActiveWindow(f.form.get());
+        f.prompter.takesFocus = f.form->JvSpinEditGraphPSize;
         f.prompter.clear();
         f.typeBound(true, text);
         QCOMPARE(f.form->range().Max, value);
