@@ -39,3 +39,17 @@ QIcon ActionIcon(ActionId id, const QStyle *style) {
             return QIcon::fromTheme(QString::fromLatin1(c.themeName), style->standardIcon(c.fallback));
     return QIcon();
 }
+
+QIcon BundledIcon(const char *file) {
+    // The pictures are compiled into the library; a static library has to register them.
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+    return QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(file));
+}
+
+QIcon ThemeIcon(const char *themeName, const QIcon &fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(themeName), fallback);
+}

@@ -1,5 +1,7 @@
 #include "FormGraphic.h"
 
+#include "ActionIcons.h"
+#include "BoundEdit.h"
 #include "ChartPicture.h"
 #include "ClickableControls.h"
 #include "FormPrintDialog.h"
@@ -27,6 +29,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,10 +40,12 @@ const QString DefaultCaption = QStringLiteral("Default");
 const QString TimeAxisTitle = QStringLiteral("Время");
 const QString TemperatureAxisTitle = QStringLiteral("Температура, °С");
 const QString CrLf = QStringLiteral("\r\n");
-// Wide enough for the range box caption in the usual UI fonts.
-constexpr int PanelWidth = 195;
+// The right panel's width, widened only as far as its texts need in a larger UI font.
+constexpr int PanelWidth = 155;
 constexpr int LineListHeight = 144;
 constexpr int MaxPointSize = 15;
+// The finest label step of the sensor axis.
+constexpr double SensorAxisMinStep = 1;
 
 QColor fromRgb(quint32 rgb) {
     return QColor::fromRgb(QRgb(rgb));
@@ -91,9 +96,12 @@ TFormGraphic::TFormGraphic(Session &session, QWidget *parent)
     Chart1 = new GraphChart(this);
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(Chart1);
-    splitter->addWidget(createControlPanel());
+    QWidget *panel = createControlPanel();
+    splitter->addWidget(panel);
     splitter->setStretchFactor(0, 1);
-    splitter->setSizes({700 - PanelWidth, PanelWidth});
+    const int panelWidth = std::max(PanelWidth, panel->minimumSizeHint().width());
+    panel->setMinimumWidth(panelWidth);
+    splitter->setSizes({700 - panelWidth, panelWidth});
 
     StatusBarGraphic = new QStatusBar(this);
     StatusBarGraphic->setSizeGripEnabled(false);
@@ -119,7 +127,8 @@ TFormGraphic::TFormGraphic(Session &session, QWidget *parent)
     TimerAutoZoom->start();
     TimerGraphAutoDrag->start();
 
-    FormPrintDialog = new TFormPrintDialog(session.prompter(), this);
+    // The print dialog belongs to the main window and opens centred on it.
+    FormPrintDialog = new TFormPrintDialog(session.prompter(), parent ? parent : this);
     FormCreate();
 
     GraphLineLists &lines = session.graphLines();
@@ -158,9 +167,17 @@ QToolButton *TFormGraphic::toolButton(const QString &text, const QString &hint) 
     return button;
 }
 
+QToolButton *TFormGraphic::iconButton(const QIcon &icon, const QString &hint) {
+    // The hint is the button's only words: its tooltip and the name a screen reader speaks.
+    QToolButton *button = toolButton(hint, hint);
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAccessibleName(hint);
+    return button;
+}
+
 QWidget *TFormGraphic::createControlPanel() {
     auto *panel = new QSplitter(Qt::Vertical, this);
-    panel->setMinimumWidth(PanelWidth);
 
     LineList = new GraphLineView(panel);
     LineList->setMinimumHeight(40);
@@ -183,10 +200,15 @@ QWidget *TFormGraphic::createControlPanel() {
 
     auto *lineButtons = new QHBoxLayout;
     lineButtons->setSpacing(2);
-    BtnColorDefault = toolButton(QStringLiteral("Цв"), QStringLiteral("Цвета линий по-умолчанию"));
-    BtnPrintGraph = toolButton(QStringLiteral("Печ"), QStringLiteral("Печатать График"));
-    BtnSaveGraph = toolButton(QStringLiteral("Сохр"), QStringLiteral("Сохранить график"));
-    BtnClearGraph = toolButton(QStringLiteral("✕"), QStringLiteral("Очистить график"));
+    BtnColorDefault = iconButton(ThemeIcon("preferences-desktop-color", BundledIcon("line-colors.svg")),
+                                 QStringLiteral("Цвета линий по-умолчанию"));
+    BtnPrintGraph =
+        iconButton(ThemeIcon("document-print", BundledIcon("print.svg")), QStringLiteral("Печатать График"));
+    BtnSaveGraph =
+        iconButton(ThemeIcon("document-save-as", style()->standardIcon(QStyle::SP_DialogSaveButton)),
+                   QStringLiteral("Сохранить график"));
+    BtnClearGraph = iconButton(ThemeIcon("edit-clear", style()->standardIcon(QStyle::SP_DialogDiscardButton)),
+                               QStringLiteral("Очистить график"));
     for (QToolButton *b : {BtnColorDefault, BtnPrintGraph, BtnSaveGraph, BtnClearGraph})
         lineButtons->addWidget(b);
     lineButtons->addStretch(1);
@@ -298,10 +320,7 @@ QWidget *TFormGraphic::createRangeBox() {
                                  : QStringLiteral("Задать нижнюю границу диапазона"));
         button->setCheckable(true);
         auto *label = new ClickableLabel(JvGroupBoxLimitLines);
-        auto *edit = new QDoubleSpinBox(JvGroupBoxLimitLines);
-        edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        edit->setRange(-1e9, 1e9);
-        edit->setDecimals(3);
+        auto *edit = new BoundEdit(m_session.formatSettings().decimalSeparator, JvGroupBoxLimitLines);
         edit->hide();
         edit->installEventFilter(this);
         grid->addWidget(swatch, row, 0);
@@ -419,6 +438,14 @@ void TFormGraphic::SetGraphMode(GraphMode graphMode, const QString &caption) {
     Chart1->yAxis->setLabel(
         shownTitle(byTime ? TemperatureAxisTitle + CrLf : QStringLiteral("Датчик, №") + CrLf));
     Chart1->xAxis->setLabel(byTime ? TimeAxisTitle : TemperatureAxisTitle);
+    // Sensor numbers and distances are not negative: the sensor axis starts at 0 at the lowest,
+    // unless a line itself lies below.
+    std::optional<double> floor;
+    if (!byTime) {
+        const std::optional<DataBounds> bounds = Chart1->visibleBounds();
+        floor = std::min(0.0, bounds ? bounds->y.min : 0.0);
+    }
+    Chart1->setYFloor(floor);
     syncToChart();
 }
 
@@ -449,6 +476,7 @@ void TFormGraphic::clearLines() {
     setWindowTitle(DefaultCaption);
     Chart1->xAxis->setLabel(QString());
     Chart1->yAxis->setLabel(QString());
+    Chart1->setYFloor(std::nullopt);
     rebuildLineRows();
     repaintRangeLines();
     Chart1->replot();
@@ -456,8 +484,32 @@ void TFormGraphic::clearLines() {
 
 void TFormGraphic::rebuildLineRows() {
     LineModel->reload();
-    const QSignalBlocker block(JvSpinEditAutoDrag);
-    JvSpinEditAutoDrag->setRange(1, std::max(1, Chart1->graphCount()));
+    {
+        const QSignalBlocker block(JvSpinEditAutoDrag);
+        JvSpinEditAutoDrag->setRange(1, std::max(1, Chart1->graphCount()));
+    }
+    syncLineControls();
+}
+
+void TFormGraphic::syncLineControls() {
+    // A tracked line that is gone falls back to the first one; the spin box shows it.
+    setTrackedLine(TrackedLine);
+    // Showing whether every line is visible must not itself hide or show lines.
+    const QSignalBlocker block(cbLineAll);
+    cbLineAll->setChecked(LineModel->allVisible());
+}
+
+void TFormGraphic::setTrackedLine(int line) {
+    if (line < 1 || line > Chart1->graphCount())
+        line = 1;
+    {
+        const QSignalBlocker block(JvSpinEditAutoDrag);
+        JvSpinEditAutoDrag->setValue(line);
+    }
+    const int old = TrackedLine;
+    TrackedLine = line;
+    applyPointStyle(old - 1);
+    applyPointStyle(TrackedLine - 1);
 }
 
 void TFormGraphic::CheckBoxArrClick() {
@@ -507,7 +559,7 @@ void TFormGraphic::applyPointStyle(int index) {
     const auto shape = !CheckBoxPoints->isChecked() ? QCPScatterStyle::ssNone
                        : index + 1 == TrackedLine   ? QCPScatterStyle::ssSquare
                                                     : QCPScatterStyle::ssCircle;
-    g->setScatterStyle(QCPScatterStyle(shape, JvSpinEditGraphPSize->value() + 2));
+    g->setScatterStyle(QCPScatterStyle(shape, JvSpinEditGraphPSize->value()));
 }
 
 void TFormGraphic::applyPointStyles() {
@@ -517,10 +569,7 @@ void TFormGraphic::applyPointStyles() {
 }
 
 void TFormGraphic::JvSpinEditAutoDragChange() {
-    const int old = TrackedLine;
-    TrackedLine = JvSpinEditAutoDrag->value();
-    applyPointStyle(old - 1);
-    applyPointStyle(TrackedLine - 1);
+    setTrackedLine(JvSpinEditAutoDrag->value());
     Chart1->replot();
 }
 
@@ -553,14 +602,7 @@ void TFormGraphic::PrepareToShow() {
     syncFromChart();
     m_nav.ApplyStoredYRange(stored.yAxisMin, stored.yAxisMax);
     syncToChart();
-    {
-        // Showing whether every line is visible must not itself hide or show lines.
-        const QSignalBlocker block(cbLineAll);
-        cbLineAll->setChecked(LineModel->allVisible());
-    }
-    if (TrackedLine > Chart1->graphCount())
-        TrackedLine = 1;
-    JvSpinEditAutoDrag->setValue(TrackedLine);
+    syncLineControls(); // "Все линии" and the tracked line as the settings left them
     ShapeMaxLimitColor->setColor(RangeMaxColor);
     ShapeMinLimitColor->setColor(RangeMinColor);
     ShapeFon->setColor(Chart1->plotBackground());
@@ -651,7 +693,9 @@ void TFormGraphic::syncToChart() {
     Chart1->xAxis->setRange(m_nav.x.min, m_nav.x.max);
     Chart1->yAxis->setRange(m_nav.y.min, m_nav.y.max);
     Chart1->setXStep(m_nav.xStep());
-    Chart1->setYStep(m_nav.yStep());
+    // Sensors are counted in whole numbers: the sensor axis never labels a step finer than 1.
+    Chart1->setYStep(mode() == GraphMode::BySensor ? std::max(m_nav.yStep(), SensorAxisMinStep)
+                                                   : m_nav.yStep());
     btnZoomInX->setEnabled(m_nav.zoomInX);
     btnZoomOutX->setEnabled(m_nav.zoomOutX);
     btnZoomInY->setEnabled(m_nav.zoomInY);
@@ -690,7 +734,13 @@ void TFormGraphic::wheelEvent(QWheelEvent *event) {
 }
 
 void TFormGraphic::FormMouseWheel(int delta) {
-    navigate([delta](GraphNavigator &nav) { nav.Wheel(delta); });
+    const int notches = m_wheel.add(delta);
+    if (notches == 0)
+        return;
+    navigate([notches](GraphNavigator &nav) {
+        for (int i = 0; i < std::abs(notches); ++i)
+            nav.Wheel(notches);
+    });
 }
 
 void TFormGraphic::CBAutoZoomClick() {
@@ -743,7 +793,7 @@ void TFormGraphic::applyBoundLabels() {
 void TFormGraphic::openBound(bool upper) {
     QToolButton *own = upper ? SpeedButtonMaxLimit : SpeedButtonMinLimit;
     QToolButton *other = upper ? SpeedButtonMinLimit : SpeedButtonMaxLimit;
-    QDoubleSpinBox *edit = upper ? JvSpinEditMaxLimit : JvSpinEditMinLimit;
+    BoundEdit *edit = upper ? JvSpinEditMaxLimit : JvSpinEditMinLimit;
     own->setChecked(true);
     edit->setValue(upper ? m_range.Max : m_range.Min);
     edit->show();
@@ -753,11 +803,25 @@ void TFormGraphic::openBound(bool upper) {
 }
 
 void TFormGraphic::takeTypedBound(bool upper) {
-    QDoubleSpinBox *edit = upper ? JvSpinEditMaxLimit : JvSpinEditMinLimit;
-    edit->interpretText();
+    BoundEdit *edit = upper ? JvSpinEditMaxLimit : JvSpinEditMinLimit;
+    QToolButton *own = upper ? SpeedButtonMaxLimit : SpeedButtonMinLimit;
+    const std::optional<double> typed = edit->typedValue();
+    if (!typed) {
+        // Nothing is taken: the operator sees why and corrects the text still in the edit.
+        const QString text = edit->text();
+        m_session.prompter().show(
+            QStringLiteral("Граница диапазона должна быть числом от %1 до %2.")
+                .arg(edit->textFromValue(-BoundEdit::Limit), edit->textFromValue(BoundEdit::Limit)),
+            Prompter::Icon::Warning);
+        own->setChecked(true);
+        edit->restoreText(text);
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
     edit->hide();
-    (upper ? m_range.Max : m_range.Min) = edit->value();
-    (upper ? SpeedButtonMaxLimit : SpeedButtonMinLimit)->setChecked(false);
+    (upper ? m_range.Max : m_range.Min) = *typed;
+    own->setChecked(false);
     applyBoundLabels();
     repaintRangeLines();
 }
@@ -795,7 +859,7 @@ bool TFormGraphic::insidePlot(const QPoint &pos) const {
 }
 
 void TFormGraphic::Chart1MouseDown(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier) &&
+    if (event->button() == Qt::LeftButton && GraphChart::rangeDragModifier(event->modifiers()) &&
         insidePlot(event->pos()) && JvGroupBoxLimitLines->isChecked()) {
         Chart1->setMouseZoomEnabled(false);
         RangeDragActive = true;
@@ -805,7 +869,8 @@ void TFormGraphic::Chart1MouseDown(QMouseEvent *event) {
 
 void TFormGraphic::Chart1MouseMove(QMouseEvent *event) {
     const bool dragging = RangeDragActive && JvGroupBoxLimitLines->isChecked() &&
-                          (event->modifiers() & Qt::AltModifier) && (event->buttons() & Qt::LeftButton);
+                          GraphChart::rangeDragModifier(event->modifiers()) &&
+                          (event->buttons() & Qt::LeftButton);
     if (dragging && insidePlot(event->pos())) {
         const double v = valueUnderMouse(event->pos());
         m_range.Shift(v - RangeDragLast);
@@ -821,7 +886,8 @@ void TFormGraphic::Chart1MouseMove(QMouseEvent *event) {
 void TFormGraphic::Chart1MouseUp(QMouseEvent *event) {
     if (!JvGroupBoxLimitLines->isChecked() || !insidePlot(event->pos()))
         return;
-    if ((event->modifiers() & Qt::AltModifier) && event->button() == Qt::LeftButton && RangeDragActive) {
+    if (GraphChart::rangeDragModifier(event->modifiers()) && event->button() == Qt::LeftButton &&
+        RangeDragActive) {
         RangeDragActive = false;
         Chart1->setMouseZoomEnabled(true);
         return;

@@ -2,6 +2,7 @@
 
 #include "graph/GraphNavigator.h"
 #include "graph/RangeBounds.h"
+#include "graph/WheelNotches.h"
 
 #include <QColor>
 #include <QList>
@@ -10,7 +11,6 @@
 #include <optional>
 
 class QCheckBox;
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QMouseEvent;
@@ -20,6 +20,7 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
+class BoundEdit;
 class ClickableLabel;
 class ColorSwatch;
 class GraphChart;
@@ -65,7 +66,7 @@ public:
     ColorSwatch *ShapeMaxLimitColor, *ShapeMinLimitColor, *ShapeFon, *ShapeGrid;
     QToolButton *SpeedButtonMaxLimit, *SpeedButtonMinLimit;
     QLabel *LabelMaxLimit, *LabelMinLimit;
-    QDoubleSpinBox *JvSpinEditMaxLimit, *JvSpinEditMinLimit;
+    BoundEdit *JvSpinEditMaxLimit, *JvSpinEditMinLimit;
     QCheckBox *CheckBoxPoints;
     QSpinBox *JvSpinEditGraphPSize;
     TFormPrintDialog *FormPrintDialog;
@@ -91,6 +92,7 @@ public:
     QString UnitSuffix() const;
     QString settingsFile() const;
 
+    // An angle delta of the wheel; every whole notch the deltas add up to is one zoom step.
     void FormMouseWheel(int delta);
     void TimerAutoZoomTimer();
     void TimerGraphAutoDragTimer();
@@ -106,12 +108,17 @@ private:
     QWidget *createRangeBox();
     QWidget *createAppearanceControls();
     QToolButton *toolButton(const QString &text, const QString &hint);
+    QToolButton *iconButton(const QIcon &icon, const QString &hint);
 
     void FormCreate();
     void SetGraphMode(GraphMode mode, const QString &caption);
     void takeLines();
     void clearLines();
+    // The line list, "Все линии" and the tracked line, after the chart's lines changed.
     void rebuildLineRows();
+    // "Все линии" and the tracked line's spin box as the lines now are.
+    void syncLineControls();
+    void setTrackedLine(int line);
     GraphSettings readSettings();
     void FormClose();
     void applyBoundLabels();
@@ -151,6 +158,7 @@ private:
     Session &m_session;
     GraphNavigator m_nav;
     RangeBounds m_range;
+    WheelNotches m_wheel;
     // The background as the settings file keeps it: a system colour stays one.
     qint32 m_backColor;
 };

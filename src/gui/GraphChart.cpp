@@ -7,8 +7,12 @@ namespace {
 // A drag shorter than this is a click.
 constexpr int MinDragPixels = 4;
 
+// The range lines lie on their own layer over the lines of the graph.
+const QString RangeLayer = QStringLiteral("rangeLines");
+
 QCPItemStraightLine *rangeLine(QCustomPlot *plot) {
     auto *line = new QCPItemStraightLine(plot);
+    line->setLayer(RangeLayer);
     line->setClipToAxisRect(true);
     line->setSelectable(false);
     line->setVisible(false);
@@ -80,11 +84,13 @@ GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent) {
     // re-flow it once per line.
     setAutoAddPlottableToLegend(false);
     legend->setVisible(false);
+    addLayer(RangeLayer, layer(QStringLiteral("main")), QCustomPlot::limAbove);
     m_rangeMin = rangeLine(this);
     m_rangeMax = rangeLine(this);
     // Long series: adaptive sampling is on by default; thin pens and no smoothing keep it fast.
     setNotAntialiasedElements(QCP::aePlottables);
     setPlottingHint(QCP::phCacheLabels, true);
+    connect(yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, &GraphChart::keepYAboveFloor);
     connect(this, &QCustomPlot::beforeReplot, this, &GraphChart::thinPointMarkers);
     connect(this, &QCustomPlot::beforeReplot, this, &GraphChart::measureTickLabels);
 }
@@ -188,6 +194,16 @@ void GraphChart::setRangeLines(bool shown, bool vertical, double min, double max
     replot();
 }
 
+void GraphChart::setYFloor(std::optional<double> floor) {
+    m_yFloor = floor;
+    keepYAboveFloor(yAxis->range());
+}
+
+void GraphChart::keepYAboveFloor(const QCPRange &range) {
+    if (m_yFloor && range.lower < *m_yFloor)
+        yAxis->setRange(*m_yFloor, *m_yFloor + range.size());
+}
+
 void GraphChart::setGridColor(const QColor &color) {
     for (QCPAxis *axis : {xAxis, yAxis})
         axis->grid()->setPen(QPen(color, 0, Qt::DotLine));
@@ -199,7 +215,7 @@ void GraphChart::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::RightButton) {
         m_panning = true;
         setNotAntialiasedElements(QCP::aeAll);
-    } else if (event->button() == Qt::LeftButton && m_mouseZoom && !(event->modifiers() & Qt::AltModifier)) {
+    } else if (event->button() == Qt::LeftButton && m_mouseZoom && !rangeDragModifier(event->modifiers())) {
         m_zooming = true;
         if (!m_rubberBand)
             m_rubberBand = new QRubberBand(QRubberBand::Rectangle, this);

@@ -56,6 +56,16 @@ public:
     void setRangeLines(bool shown, bool vertical, double min, double max, const QColor &minColor,
                        const QColor &maxColor);
 
+    // The lowest value the left axis may show: every range that would start below it is moved up,
+    // its span kept. Nothing lets the axis run anywhere.
+    void setYFloor(std::optional<double> floor);
+
+    // The modifier keys that, held with the left button, drag both range lines instead of
+    // zooming: Alt, or Shift where the window manager keeps Alt + drag for moving windows.
+    static bool rangeDragModifier(Qt::KeyboardModifiers modifiers) {
+        return modifiers & (Qt::AltModifier | Qt::ShiftModifier);
+    }
+
     // The fragment zoom and undo-zoom by the left button; off during a range drag.
     void setMouseZoomEnabled(bool enabled) { m_mouseZoom = enabled; }
     bool mouseZoomEnabled() const { return m_mouseZoom; }
@@ -81,10 +91,12 @@ private:
     void thinPointMarkers();
     void measureTickLabels();
     void panBy(const QPoint &from, const QPoint &to);
+    void keepYAboveFloor(const QCPRange &range);
 
     QSharedPointer<StepTicker> m_xTicker, m_yTicker;
     QCPItemStraightLine *m_rangeMin, *m_rangeMax;
     QRubberBand *m_rubberBand = nullptr;
+    std::optional<double> m_yFloor;
     bool m_mouseZoom = true;
     bool m_zooming = false, m_panning = false;
     QPoint m_pressPos, m_lastPos;

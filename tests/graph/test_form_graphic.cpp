@@ -1,3 +1,4 @@
+#include "BoundEdit.h"
 #include "ClickableControls.h"
 #include "FormGraphic.h"
 #include "FormPrintDialog.h"
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -27,9 +29,19 @@ double Day0() {
     return DateTimeToDays(QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
 }
 
+// A message box takes the keyboard focus while it is up, as a real one does.
+struct FocusTakingPrompter : ScriptedPrompter {
+    QWidget *takesFocus = nullptr;
+    Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons) override {
+        if (takesFocus)
+            takesFocus->setFocus();
+        return ScriptedPrompter::ask(caption, text, icon, buttons);
+    }
+};
+
 struct Fixture {
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
+    FocusTakingPrompter prompter;
     std::unique_ptr<Session> session;
     std::unique_ptr<TFormGraphic> form;
 
@@ -51,6 +63,29 @@ struct Fixture {
             }
         lines().AttachGraphLines();
         lines().SetGraphMode(GraphMode::ByTime, QStringLiteral("Коса 1"));
+    }
+    // One profile line per measurement over sensors 1 to `sensors`, temperatures 5 + sensor.
+    void fillBySensor(int sensors, int measurements = 2) {
+        lines().FreeGraphLines();
+        for (int m = 0; m < measurements; ++m)
+            for (int s = 1; s <= sensors; ++s) {
+                const int i = lines().FindOrAddGraphLine(lines().LinesBySensor, QStringLiteral("M%1").arg(m));
+                lines().AddSensorPoint(lines().LinesBySensor[i], s, 5 + s + m * 0.5);
+            }
+        lines().AttachGraphLines();
+        lines().SetGraphMode(GraphMode::BySensor, QStringLiteral("Коса 1"));
+    }
+    // A bound typed into its edit and taken with Enter, as the operator does it.
+    void typeBound(bool upper, const QString &text) {
+        form->JvGroupBoxLimitLines->setChecked(true);
+        QToolButton *button = upper ? form->SpeedButtonMaxLimit : form->SpeedButtonMinLimit;
+        BoundEdit *edit = upper ? form->JvSpinEditMaxLimit : form->JvSpinEditMinLimit;
+        if (!button->isChecked())
+            button->click();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
     }
     enum RowPart { Box, Swatch, Caption };
     // A click on a part of a row of the line list, as the operator makes it.
@@ -394,31 +429,261 @@ private slots:
         QCOMPARE(chart->xAxis2->range(), chart->xAxis->range());
     }
 
-    void altDragMovesBothLines() {
+    // Both range lines move with the left button and Alt, or Shift where the window manager
+    // takes Alt + drag for itself.
+    void dragModifiers_data() {
+        QTest::addColumn<Qt::KeyboardModifier>("modifier");
+        QTest::newRow("Alt") << Qt::AltModifier;
+        QTest::newRow("Shift") << Qt::ShiftModifier;
+    }
+    void rangeDragMovesBothLines_data() { dragModifiers_data(); }
+    void rangeDragMovesBothLines() {
+        QFETCH(Qt::KeyboardModifier, modifier);
         Fixture f;
         GraphChart *chart = f.showRangeLinesOver(0, 10);
         const double min0 = f.form->range().Min;
         const QPoint from = f.pixelAtValue(5), to = f.pixelAtValue(7.5);
-        sendMouse(chart, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+        sendMouse(chart, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifier);
         QVERIFY(!chart->mouseZoomEnabled());
-        sendMouse(chart, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
-        // Releasing without Alt leaves the drag open and the mouse zoom off.
+        sendMouse(chart, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifier);
+        // Releasing without the modifier leaves the drag open and the mouse zoom off.
         sendMouse(chart, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QVERIFY(!chart->mouseZoomEnabled());
-        sendMouse(chart, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
+        sendMouse(chart, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifier);
         QVERIFY(chart->mouseZoomEnabled());
         QVERIFY(std::abs(f.form->range().Min - min0 - 2.5) < 0.05);
         QCOMPARE(f.form->range().Max - f.form->range().Min, 0.0);
     }
 
-    void altPressWithoutRangeBoxStartsNothing() {
+    void dragPressWithoutRangeBoxStartsNothing_data() { dragModifiers_data(); }
+    void dragPressWithoutRangeBoxStartsNothing() {
+        QFETCH(Qt::KeyboardModifier, modifier);
         Fixture f;
         f.fillByTime(1);
         f.showForm();
         sendMouse(f.form->Chart1, QEvent::MouseButtonPress, f.form->Chart1->plotRect().center(),
-                  Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+                  Qt::LeftButton, Qt::LeftButton, modifier);
         QVERIFY(f.form->Chart1->mouseZoomEnabled());
         QVERIFY(!f.form->RangeDragActive);
+    }
+
+    // A touchpad sends many small wheel deltas: only whole notches of 120 make zoom steps.
+    void wheelZoomsByWholeNotches_data() {
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("one mouse notch") << QList<int>{120} << 1;
+        QTest::newRow("two notches in one event") << QList<int>{240} << 2;
+        QTest::newRow("touchpad deltas making a notch") << QList<int>(10, 12) << 1;
+        QTest::newRow("touchpad deltas short of a notch") << QList<int>(9, 12) << 0;
+        QTest::newRow("back and forth") << QList<int>{60, -60, 60, 60} << 1;
+        QTest::newRow("out by a notch") << QList<int>{-40, -40, -40} << -1;
+    }
+    void wheelZoomsByWholeNotches() {
+        QFETCH(QList<int>, deltas);
+        QFETCH(int, steps);
+        Fixture f;
+        f.fillByTime(2, 5);
+        f.showForm();
+        f.form->CBAutoZoom->setChecked(false);
+        f.form->cbAutoDrag->setChecked(false);
+        GraphChart *chart = f.form->Chart1;
+        const int x0 = f.form->navigator().XScaleIndex, y0 = f.form->navigator().YScaleIndex;
+        QVERIFY(x0 >= 2 && x0 <= XFinestIndex - 2 && y0 >= 2 && y0 <= YFinestIndex - 2);
+        const QPointF at = chart->plotRect().center();
+        for (int delta : deltas) {
+            QWheelEvent e(at, chart->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(chart, &e);
+        }
+        QCOMPARE(f.form->navigator().XScaleIndex, x0 + steps);
+        QCOMPARE(f.form->navigator().YScaleIndex, y0 + steps);
+    }
+
+    // The sensor axis counts sensors: when zoomed it labels whole numbers only, and it does not
+    // run below 0 whether fitted, zoomed or moved.
+    void sensorAxisShowsWholeSensors() {
+        Fixture f;
+        f.fillBySensor(3);
+        f.showForm();
+        f.form->CBAutoZoom->setChecked(false);
+        f.form->cbAutoDrag->setChecked(false);
+        GraphChart *chart = f.form->Chart1;
+        f.form->btnShowAll->click();
+        QVERIFY2(chart->yAxis->range().lower >= 0, qPrintable(QString::number(chart->yAxis->range().lower)));
+        QVERIFY(chart->yAxis->range().contains(3));
+        for (int i = 0; i < 4; ++i)
+            f.form->btnZoomInY->click();
+        QVERIFY(f.form->navigator().yStep() < 1);
+        for (int i = 0; i < 30; ++i)
+            f.form->UpButton->click();    // moves the axis down
+        chart->yAxis->setRange(0.5, 4.5); // as a zoom by the mouse would leave it
+        f.form->AdjustYScaleIndex();
+        chart->replot();
+        QVERIFY(chart->yAxis->range().lower >= 0);
+        const QVector<double> ticks = chart->yAxis->tickVector();
+        QVERIFY(!ticks.isEmpty());
+        for (double t : ticks)
+            QVERIFY2(t == std::round(t), qPrintable(QString::number(t)));
+        // A right drag downwards would pull the axis below 0; it stops there.
+        sendMouse(chart, QEvent::MouseButtonPress, chart->plotRect().center(), Qt::RightButton,
+                  Qt::RightButton, Qt::NoModifier);
+        sendMouse(chart, QEvent::MouseMove, chart->plotRect().center() - QPoint(0, 400), Qt::NoButton,
+                  Qt::RightButton, Qt::NoModifier);
+        sendMouse(chart, QEvent::MouseButtonRelease, chart->plotRect().center() - QPoint(0, 400),
+                  Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QCOMPARE(chart->yAxis->range().lower, 0.0);
+        // The time view keeps its fine temperature steps and may run below 0.
+        f.fillByTime(1);
+        f.form->btnShowAll->click();
+        for (int i = 0; i < 3; ++i)
+            f.form->UpButton->click();
+        chart->yAxis->setRange(-0.25, 0.25);
+        chart->replot();
+        QVERIFY(chart->yAxis->range().lower < 0);
+    }
+
+    // Lines rebuilt while the window is open: "Все линии" tells again whether every new line is
+    // shown, and the tracked line is the one the spin box shows, drawn with squares.
+    void lineControlsFollowLinesRebuiltWhileShown_data() {
+        QTest::addColumn<int>("tracked");
+        QTest::addColumn<int>("linesAfter");
+        QTest::addColumn<int>("trackedAfter");
+        QTest::newRow("tracked line gone") << 5 << 2 << 1;
+        QTest::newRow("tracked line still there") << 2 << 3 << 2;
+    }
+    void lineControlsFollowLinesRebuiltWhileShown() {
+        QFETCH(int, tracked);
+        QFETCH(int, linesAfter);
+        QFETCH(int, trackedAfter);
+        Fixture f;
+        f.fillByTime(5);
+        f.showForm();
+        f.form->JvSpinEditAutoDrag->setValue(tracked);
+        f.clickRow(0, Fixture::Box);
+        QVERIFY(!f.form->cbLineAll->isChecked());
+        f.fillByTime(linesAfter);
+        QVERIFY(f.form->cbLineAll->isChecked());
+        QCOMPARE(f.form->JvSpinEditAutoDrag->value(), trackedAfter);
+        QCOMPARE(f.form->TrackedLine, trackedAfter);
+        for (int i = 0; i < linesAfter; ++i)
+            QCOMPARE(f.form->Chart1->graph(i)->scatterStyle().shape(),
+                     i + 1 == trackedAfter ? QCPScatterStyle::ssSquare : QCPScatterStyle::ssCircle);
+    }
+
+    // The points are drawn at the size the operator set, in pixels.
+    void pointsTakeTheSetSize() {
+        Fixture f;
+        f.fillByTime(2);
+        f.showForm();
+        f.form->JvSpinEditGraphPSize->setValue(7);
+        QCOMPARE(f.form->Chart1->graph(0)->scatterStyle().size(), 7.0);
+        QCOMPARE(f.form->Chart1->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssSquare);
+        QCOMPARE(f.form->Chart1->graph(1)->scatterStyle().size(), 7.0);
+    }
+
+    // The range lines lie over the lines of the graph, even over a thick one.
+    void rangeLinesDrawnOverTheCurves() {
+        Fixture f;
+        GraphChart *chart = f.showRangeLinesOver(9, 11);
+        f.form->CheckBoxPoints->setChecked(false);
+        chart->graph(0)->setPen(QPen(Qt::red, 9));
+        f.form->RangeMaxColor = f.form->RangeMinColor = Qt::blue;
+        f.typeBound(true, QStringLiteral("10,1"));
+        f.typeBound(false, QStringLiteral("10,1"));
+        chart->replot();
+        const QImage picture = chart->toPixmap().toImage();
+        // The curve passes 10.1 at its middle point.
+        const int x = int(std::lround(chart->xAxis->coordToPixel(Day0() + 1 / 1440.0)));
+        const int y = int(std::lround(chart->yAxis->coordToPixel(10.1)));
+        QCOMPARE(picture.pixelColor(x, y + 3).rgb(), QColor(Qt::red).rgb()); // the curve is there
+        int blue = 0;
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const QColor c = picture.pixelColor(x + dx, y + dy);
+                blue += c.blue() > 128 && c.red() < 128 ? 1 : 0;
+            }
+        QVERIFY(blue > 0);
+    }
+
+    // A typed bound is taken as typed, to the last decimal; a text that is no number, or one
+    // beyond the limit, is not taken: the operator is told and the edit stays open with it.
+    void typedBoundInput_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<double>("value");
+        QTest::newRow("sensor step") << "12,0625" << true << 12.0625;
+        QTest::newRow("point as separator") << "-40.125" << true << -40.125;
+        QTest::newRow("at the limit") << "-1000000" << true << -1e6;
+        QTest::newRow("beyond the limit") << "2000000000" << false << 0.0;
+        QTest::newRow("sign only") << "-" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+    }
+    void typedBoundInput() {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        QFETCH(double, value);
+        Fixture f;
+        f.fillByTime(1);
+        f.showForm();
+        QApplication::setActiveWindow(f.form.get());
+        f.prompter.takesFocus = f.form->JvSpinEditGraphPSize;
+        f.prompter.clear();
+        f.typeBound(true, text);
+        QCOMPARE(f.form->range().Max, value);
+        QCOMPARE(f.form->JvSpinEditMaxLimit->isVisible(), !taken);
+        QCOMPARE(f.form->SpeedButtonMaxLimit->isChecked(), !taken);
+        if (taken) {
+            QVERIFY(f.prompter.shown().isEmpty());
+            // Opened again, the edit shows the bound as it was typed.
+            f.form->SpeedButtonMaxLimit->click();
+            QCOMPARE(f.form->JvSpinEditMaxLimit->text().replace(u'.', u','),
+                     QString(text).replace(u'.', u','));
+            return;
+        }
+        QVERIFY(f.prompter.lastText().contains(QStringLiteral("Граница диапазона должна быть числом")));
+        QCOMPARE(f.form->JvSpinEditMaxLimit->text(), text);
+        // Releasing "Max" does not take it either.
+        f.form->SpeedButtonMaxLimit->click();
+        QCOMPARE(f.form->range().Max, 0.0);
+        QVERIFY(f.form->SpeedButtonMaxLimit->isChecked());
+    }
+
+    // The print dialog opens centred on the main window, wherever the graph window is.
+    void printDialogCentredOnMainWindow() {
+        Fixture f;
+        QWidget main;
+        main.setGeometry(40, 40, 500, 400);
+        main.show();
+        TFormGraphic form(*f.session, &main);
+        f.fillByTime(2);
+        form.show();
+        form.move(600, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TFormPrintDialog *dialog = form.FormPrintDialog;
+        QPoint centre;
+        dialog->runModal = [&] {
+            dialog->show();
+            centre = dialog->geometry().center();
+            dialog->hide();
+            return int(QDialog::Rejected);
+        };
+        dialog->hasPrinter = [] { return false; }; // the page would go to a PDF file
+        form.BtnPrintGraph->click();
+        QVERIFY2((centre - main.geometry().center()).manhattanLength() < 40,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+    }
+
+    // The line buttons show pictures; their words are the tooltip and the accessible name.
+    void lineButtonsShowPictures() {
+        Fixture f;
+        for (QToolButton *b :
+             {f.form->BtnColorDefault, f.form->BtnPrintGraph, f.form->BtnSaveGraph, f.form->BtnClearGraph}) {
+            QVERIFY(!b->icon().pixmap(16, 16).isNull());
+            QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            QVERIFY(!b->toolTip().isEmpty());
+            QCOMPARE(b->accessibleName(), b->toolTip());
+        }
+        QCOMPARE(f.form->BtnPrintGraph->toolTip(), QStringLiteral("Печатать График"));
     }
 
     void settingsWrittenAtCloseAndReadBack() {
