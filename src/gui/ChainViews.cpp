@@ -12,8 +12,7 @@
 #include <QRadioButton>
 #include <QTableView>
 
-ChainViews::ChainViews(TFormMain &window, Session &session)
-    : QObject(&window), m_window(window), m_session(session) {
+ChainViews::ChainViews(TFormMain &window, Session &session) : QObject(&window), m_window(window), m_session(session) {
     ChainTables &chains = session.chains();
     chains.setView(window.RadioSortBySensor->isChecked() ? ChainTables::BySensor : ChainTables::ByTime);
     session.InitStringGrids();
@@ -36,8 +35,7 @@ ChainViews::ChainViews(TFormMain &window, Session &session)
     connect(&chains.measGrid(), &StringGridModel::layoutSettingsChanged, this, &ChainViews::fitDateRow);
 
     connect(window.RadioSortByTime, &QRadioButton::toggled, this, [this] { RadioGroupMeasDataSortClick(); });
-    connect(window.JvGroupBoxHighlightOutOfRangeData, &QGroupBox::toggled, this,
-            &ChainViews::highlightChanged);
+    connect(window.JvGroupBoxHighlightOutOfRangeData, &QGroupBox::toggled, this, &ChainViews::highlightChanged);
     for (QDoubleSpinBox *limit : {window.JvSpinEditMaxLimit, window.JvSpinEditMinLimit})
         connect(limit, &QDoubleSpinBox::valueChanged, this, &ChainViews::highlightChanged);
 }
@@ -52,18 +50,16 @@ void ChainViews::RadioGroupMeasDataSortClick() {
         m_session.RunOnStore([this, view] { m_session.chains().RadioGroupMeasDataSortClick(view); });
 }
 
-void ChainViews::highlightChanged() {
-    m_window.StringGridMeasData->viewport()->update();
-}
+void ChainViews::highlightChanged() { m_window.StringGridMeasData->viewport()->update(); }
 
 bool ChainViews::outOfRange(int col, int row) const {
     if (!m_window.JvGroupBoxHighlightOutOfRangeData->isChecked())
         return false;
     const bool byTime = m_session.chains().view() == ChainTables::ByTime;
     const bool readingCell = byTime ? (row > 0 && col > 2) : (row > 2 && col > 0);
-    return readingCell &&
-           IsOutOfRange(m_session.chains().measGrid().cell(col, row), m_window.JvSpinEditMaxLimit->value(),
-                        m_window.JvSpinEditMinLimit->value(), m_session.formatSettings());
+    return readingCell && IsOutOfRange(m_session.chains().measGrid().cell(col, row),
+                                       m_window.JvSpinEditMaxLimit->value(), m_window.JvSpinEditMinLimit->value(),
+                                       m_session.formatSettings());
 }
 
 void ChainViews::fitDateRow() {

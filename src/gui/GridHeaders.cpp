@@ -41,6 +41,7 @@ GridHeaders::GridHeaders(QTableView *view, QAbstractItemModel *grid, Layout layo
     if (m_corner)
         m_corner->installEventFilter(this);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
 
     connect(m_headers, &QAbstractItemModel::modelReset, this, &GridHeaders::relayout);
     connect(m_headers, &QAbstractItemModel::layoutChanged, this, &GridHeaders::applyFixed);
@@ -122,11 +123,18 @@ void GridHeaders::resizeColumn(int column, int width) {
     m_applying = false;
 }
 
+void GridHeaders::scheduleFit() {
+    m_fitPending = true;
+    m_fitTimer.start();
+}
+
 // Only the rows and columns in view are measured: a grid may hold 100 000 rows, and a column
 // widens again when a longer text scrolls into view.
 void GridHeaders::fitToTexts() {
+    m_fitTimer.stop();
     if (!m_view->isVisible() || m_headers->columnCount() == 0)
         return;
+    m_fitPending = false;
     const QRect area = m_view->viewport()->rect();
     const int top = m_view->rowAt(area.top());
     const int bottom =
@@ -154,8 +162,8 @@ int GridHeaders::textWidth(const QModelIndex &index) const {
     const QString text = index.data().toString();
     if (text.isEmpty())
         return 0;
-    const QFontMetrics metrics = m_view->fontMetrics();
-    int width = 0;
+    const QFontMetricsF metrics(m_view->font());
+    qreal width = 0;
     // A wrapped text in a row tall enough for two lines needs only its longest word on a line.
     if (m_view->wordWrap() && m_view->rowHeight(index.row()) >= 2 * metrics.lineSpacing()) {
         for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
@@ -164,7 +172,7 @@ int GridHeaders::textWidth(const QModelIndex &index) const {
         width = metrics.horizontalAdvance(text);
     }
     const int textMargin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
-    return width + 2 * textMargin + (m_view->showGrid() ? 1 : 0);
+    return int(std::ceil(width)) + 2 * textMargin + (m_view->showGrid() ? 1 : 0);
 }
 
 bool GridHeaders::eventFilter(QObject *watched, QEvent *event) {
@@ -174,13 +182,15 @@ bool GridHeaders::eventFilter(QObject *watched, QEvent *event) {
     }
     if (watched == m_view && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
         scheduleFit();
+    if (watched == m_view->viewport() && event->type() == QEvent::Paint && m_fitPending)
+        fitToTexts();
     return QObject::eventFilter(watched, event);
 }
 
 // The corner shows the cells where the fixed rows and columns meet, drawn as a header section.
 void GridHeaders::paintCorner(QWidget *corner) const {
     QStyleOptionHeader option;
-    option.initFrom(corner);
+    option.initFrom(m_view);
     option.state = QStyle::State_Raised;
     if (m_view->isEnabled())
         option.state |= QStyle::State_Enabled;

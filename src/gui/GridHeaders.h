@@ -33,8 +33,9 @@ public:
     // After the grid changed its fixed cells, its column widths or its row height.
     void relayout();
 
-    // Widens the columns in view that cut a text; at most once per pass of the event loop.
-    void scheduleFit() { m_fitTimer.start(); }
+    // Widens the columns in view that cut a text: before the cells are next painted, or when the
+    // event loop comes back, whichever is first.
+    void scheduleFit();
     void fitToTexts();
 
 protected:
@@ -56,5 +57,6 @@ private:
     int m_hiddenRows = 0;
     int m_hiddenCols = 0;
     bool m_applying = false;
+    bool m_fitPending = false;
     QTimer m_fitTimer;
 };

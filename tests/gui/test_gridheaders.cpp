@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -56,6 +57,16 @@ QString header(const QTableView *view, int section, Qt::Orientation orientation)
     return view->model()->headerData(section, orientation).toString();
 }
 
+// The width Qt's own drawing of a cell needs to show its text uncut, with the grid line.
+int widthQtNeeds(const QTableView *grid, const QModelIndex &index) {
+    QStyledItemDelegate delegate;
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.font = grid->font();
+    option.widget = grid;
+    return delegate.sizeHint(option, index).width() + 1;
+}
+
 // Lets the views lay themselves out and fit their columns.
 void settle() {
     QApplication::processEvents();
@@ -73,6 +84,7 @@ private slots:
     void operatorDragsAColumnWider();
     void columnsFitTheirTexts_data();
     void columnsFitTheirTexts();
+    void textScrolledIntoViewFits();
 };
 
 void TestGridHeaders::headerRowStaysAfterAutoscroll() {
@@ -173,24 +185,54 @@ void TestGridHeaders::operatorDragsAColumnWider() {
 
 void TestGridHeaders::columnsFitTheirTexts_data() {
     QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row"); // 0: the header
     QTest::addColumn<QString>("text");
-    QTest::newRow("a reading that could not be converted") << 4 << QStringLiteral("-273,00");
-    QTest::newRow("a column title") << 1 << QStringLiteral("Дата, время");
-    QTest::newRow("the position units") << 3 << QStringLiteral("№ дат.");
+    QTest::newRow("a reading that could not be converted") << 4 << 2 << QStringLiteral("-273,00");
+    QTest::newRow("a column title") << 1 << 0 << QStringLiteral("Дата, время");
+    QTest::newRow("the position units") << 3 << 1 << QStringLiteral("№ дат.");
 }
 
 void TestGridHeaders::columnsFitTheirTexts() {
     QFETCH(int, column);
+    QFETCH(int, row);
     QFETCH(QString, text);
     Fixture f;
     f.session->data().AddMemoryRecord(record(1, 3, -273.0f));
     settle();
     QTableView *grid = f.memory();
-    QVERIFY(grid->model()->index(1, column).data().toString() == text ||
-            grid->model()->index(2, column).data().toString() == text ||
-            header(grid, column, Qt::Horizontal) == text);
-    QVERIFY2(grid->columnWidth(column) > grid->fontMetrics().horizontalAdvance(text) + 4,
-             qPrintable(QString::number(grid->columnWidth(column))));
+    if (row == 0) {
+        QCOMPARE(header(grid, column, Qt::Horizontal), text);
+        QVERIFY(grid->columnWidth(column) >= grid->horizontalHeader()->sectionSizeHint(column));
+    } else {
+        const QModelIndex cell = grid->model()->index(row, column);
+        QCOMPARE(cell.data().toString(), text);
+        QVERIFY2(grid->columnWidth(column) >= widthQtNeeds(grid, cell),
+                 qPrintable(
+                     QStringLiteral("%1 < %2").arg(grid->columnWidth(column)).arg(widthQtNeeds(grid, cell))));
+    }
+}
+
+// The records of a data file reach the grid together; the last, brought into view by autoscroll,
+// gets its columns fitted too.
+void TestGridHeaders::textScrolledIntoViewFits() {
+    Fixture f;
+    f.window->CheckBoxAutoscroll->setChecked(true);
+    QList<TOrvex2DataRec> records;
+    for (quint32 n = 1; n < 30; ++n)
+        records.append(record(n, 6, 1.5f));
+    records.append(record(30, 6, -273.0f));
+    const QString file = f.dir.filePath("memory.ox2");
+    SaveDataFile(file, records, DataFileIdentity{3, 0x0105, 42}, FormatSettings::with(u',', u'.'),
+                 f.prompter);
+    f.window->FileCommands->ActionDataFileOpenAccept(file);
+    settle();
+    QTableView *grid = f.memory();
+    QVERIFY(grid->verticalScrollBar()->value() > 0);
+    for (int column = 4; column < 10; ++column) {
+        const QModelIndex cell = grid->model()->index(grid->model()->rowCount() - 2, column);
+        QCOMPARE(cell.data().toString(), QStringLiteral("-273,00"));
+        QVERIFY2(grid->columnWidth(column) >= widthQtNeeds(grid, cell), qPrintable(QString::number(column)));
+    }
 }
 
 QTEST_MAIN(TestGridHeaders)
