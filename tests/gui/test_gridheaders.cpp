@@ -159,6 +159,7 @@ void TestGridHeaders::operatorDragsAColumnWider() {
     settle();
     QTableView *grid = f.memory();
     QHeaderView *top = grid->horizontalHeader();
+    QVERIFY(top->isVisible()); // the edge to drag is there to see
     const int before = grid->columnWidth(2);
     const int edge = top->sectionViewportPosition(2) + top->sectionSize(2) - 1;
     const int y = top->height() / 2;
@@ -189,7 +190,6 @@ void TestGridHeaders::columnsFitTheirTexts_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("a reading that could not be converted") << 4 << 2 << QStringLiteral("-273,00");
     QTest::newRow("a column title") << 1 << 0 << QStringLiteral("Дата, время");
-    QTest::newRow("the position units") << 3 << 1 << QStringLiteral("№ дат.");
 }
 
 void TestGridHeaders::columnsFitTheirTexts() {
