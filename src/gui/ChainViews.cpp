@@ -20,7 +20,6 @@ ChainViews::ChainViews(TFormMain &window, Session &session) : QObject(&window), 
     QTableView *chainsView = window.StringGridChains;
     BindStringGrid(chainsView, &chains.chainsGrid());
     chainsView->setSelectionMode(QAbstractItemView::SingleSelection);
-    chainsView->setItemDelegate(new GridCellDelegate(chainsView, GridCellDelegate::StringGridFixedCell));
     connect(chainsView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { StringGridChainsSelectCell(current.row()); });
     // The model is reset when the chains are listed again: the selection model is kept, the
@@ -29,9 +28,8 @@ ChainViews::ChainViews(TFormMain &window, Session &session) : QObject(&window), 
     QTableView *measView = window.StringGridMeasData;
     BindStringGrid(measView, &chains.measGrid());
     measView->setWordWrap(true);
-    measView->setItemDelegate(
-        new GridCellDelegate(measView, GridCellDelegate::StringGridFixedCell,
-                             [this](const QModelIndex &index) { return outOfRange(index.column(), index.row()); }));
+    measView->setItemDelegate(new GridCellDelegate(
+        measView, [this](const QModelIndex &index) { return outOfRange(index.column(), index.row()); }));
     // After the grid's own layout: giving the rows their default height again would cut the date.
     connect(&chains.measGrid(), &QAbstractItemModel::modelReset, this, &ChainViews::fitDateRow);
     connect(&chains.measGrid(), &StringGridModel::layoutSettingsChanged, this, &ChainViews::fitDateRow);

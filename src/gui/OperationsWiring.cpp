@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 OperationsWiring::OperationsWiring(TFormMain &window, DeviceOperations &operations)
     : m_window(window), m_ops(operations) {
     FormMarkers = new TFormMarkers(operations.markers(), window.session().prompter(),
@@ -76,7 +78,9 @@ void OperationsWiring::showProgress() {
     m_lateStep.stop();
     const OperationProgress &p = m_ops.progress();
     QProgressBar *bar = m_window.ProgressBarExec;
-    bar->setRange(p.bar().minimum, p.bar().maximum);
+    // A bar of no steps (a download of one record) shows empty at 0: Qt would draw an equal minimum
+    // and maximum as its busy animation.
+    bar->setRange(p.bar().minimum, std::max(p.bar().maximum, p.bar().minimum + 1));
     bar->setValue(p.bar().position);
     bar->setVisible(p.bar().visible);
     m_window.LabelExecution->setText(p.LabelExecution());

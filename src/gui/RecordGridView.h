@@ -3,7 +3,7 @@
 class QTableView;
 class RecordGridModel;
 
-// Puts a record grid model into a table view: the model's first row and column are the grid's
-// fixed header cells, so the view's own headers stay hidden; column widths and the row height
-// follow the model as columns are added.
+// Puts a record grid model into a table view: the header row and the number column stay in view
+// as the view's own headers; column widths and the row height follow the model as columns are
+// added.
 void BindRecordGrid(QTableView *view, RecordGridModel *model);

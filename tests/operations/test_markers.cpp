@@ -160,6 +160,8 @@ void TestMarkers::laterPacketCannotBeSent() {
         "RunCommand(MARKERS_LIST) - Ошибка при посылке команды чтения маркеров из ОРВЕКС2 (группа 1)")));
     QCOMPARE(f.ops.markers().texts()[0], QStringLiteral("ОПОРА 1   ")); // packet 0 stays
     QVERIFY(f.ops.markers().texts()[5].isEmpty());
+    // The grid can be edited again at once: left disabled, only a later complete exchange, which a
+    // controller gone wrong may never give, would let the operator back in.
     QVERIFY(f.ops.markers().gridEnabled());
     QVERIFY(!f.progress().bar().visible);
 }

@@ -46,6 +46,7 @@ class TestOperationsWindow : public QObject {
 
 private slots:
     void downloadShowsProgress();
+    void oneRecordDownloadShowsABarAtZero();
     void downloadPaintsAtAPace();
     void pollingBringsItsPageToFront();
     void markersWindow();
@@ -105,6 +106,23 @@ void TestOperationsWindow::downloadShowsProgress() {
     QCOMPARE(w.window->JvLabelProgressStatus->text(), QStringLiteral("Приём данных завершён"));
     QVERIFY(w.window->ButtonCmdLoadData->isEnabled());
     QCOMPARE(w.session->data().MemoryRecords().size(), 11);
+}
+
+// A memory of one record has no step to show: the bar stands empty at 0, not as a busy animation.
+void TestOperationsWindow::oneRecordDownloadShowsABarAtZero() {
+    VirtualScenario scenario = OpsFixture::quick();
+    scenario.records = {scenario.records.first()};
+    Window w(scenario);
+    QTRY_COMPARE(w.session->prgState(), PSConnected);
+    w.window->ActionDownloadData->trigger();
+    QCOMPARE(w.session->prgState(), PSLoadData);
+    const QProgressBar *bar = w.window->ProgressBarExec;
+    QVERIFY(!bar->isHidden());
+    QVERIFY(bar->maximum() > bar->minimum());
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->text(), QStringLiteral("0%"));
+    QTRY_COMPARE(w.session->prgState(), PSConnected);
+    QCOMPARE(w.window->LabelExecution->text(), QStringLiteral("Принято записей 1"));
 }
 
 // Counts the paint events a widget receives.
