@@ -87,8 +87,10 @@ void DataFileCommands::ActionSaveDataToFileAccept(const QString &name) {
     MeasurementData &data = m_session.data();
     const QString saved = SaveDataFileAccepted(name, data.MemoryRecords(), data.memoryOrigin(),
                                                m_session.formatSettings(), m_session.prompter());
-    if (!saved.isEmpty())
-        m_window.ShowDataFileInTitle(saved);
+    if (saved.isEmpty())
+        return;
+    m_window.ShowDataFileInTitle(saved);
+    emit dataFileUsed(saved);
 }
 
 void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
@@ -134,12 +136,14 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
         m_window.JvLabelProgressStatus->setText(QStringLiteral("Чтение файла прервано"));
         m_session.fileState().FileOpened = true;
         showFileIdentity(name, result);
+        emit dataFileUsed(name);
         return;
     }
     m_window.JvLabelProgressStatus->clear();
     if (result.outcome != Outcome::Opened)
         return;
     showFileIdentity(name, result);
+    emit dataFileUsed(name);
 }
 
 // Once the header is good and the data panels are reset: the bar over the file's size, and the

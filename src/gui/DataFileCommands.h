@@ -32,6 +32,10 @@ public:
     // data-files folder), named after the controller and the day.
     QString SaveDialogProposal() const;
 
+signals:
+    // A data file was opened (wholly or up to a stop) or saved.
+    void dataFileUsed(const QString &name);
+
 private:
     // Which commands were enabled before a reading took all but its stop away.
     using CommandsEnabled = std::array<bool, ActionCount>;

@@ -3,15 +3,19 @@
 #include "ActionIcons.h"
 #include "ChainViews.h"
 #include "DataFileCommands.h"
+#include "DataFileDrop.h"
+#include "DownloadsFolder.h"
 #include "ExcelExportCommand.h"
 #include "GridInteraction.h"
 #include "FormAbout.h"
 #include "FormGraphic.h"
 #include "FormPrgSettings.h"
 #include "HelpViewer.h"
+#include "RecentFilesMenu.h"
 #include "RecordGridView.h"
 #include "app/AboutText.h"
 #include "app/Session.h"
+#include "operations/DownloadKeeper.h"
 #include "util/IniFile.h"
 
 #include <QAction>
@@ -107,6 +111,9 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
 
     FileCommands = new DataFileCommands(*this, m_session);
+    connect(FileCommands, &DataFileCommands::dataFileUsed, RecentFiles, &RecentFilesMenu::add);
+    new DataFileDrop(this, ActionDataFileOpen,
+                     [this](const QString &file) { FileCommands->ActionDataFileOpenAccept(file); });
     StructuredData = new ChainViews(*this, m_session);
     ExcelExport = new ExcelExportCommand(*this, m_session);
     Grids = new GridInteraction(this, CheckBoxAutoscroll);
@@ -186,6 +193,15 @@ void TFormMain::createMenus() {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addAction(ActionDataFileOpen);
     file->addAction(ActionSaveDataToFile);
+    QMenu *recent = file->addMenu(QStringLiteral("Недавние файлы"));
+    RecentFiles = new RecentFilesMenu(recent, ActionDataFileOpen, m_session.paths().IniFileName,
+                                      m_session.formatSettings(), [this](const QString &name) {
+                                          FileCommands->ActionDataFileOpenAccept(name);
+                                      });
+    ActionOpenDownloadsFolder = file->addAction(QStringLiteral("Открыть папку загрузок"));
+    ActionOpenDownloadsFolder->setObjectName(QStringLiteral("ActionOpenDownloadsFolder"));
+    connect(ActionOpenDownloadsFolder, &QAction::triggered, this,
+            [this] { OpenDownloadsFolder(m_downloadsFolder, m_session.prompter()); });
     file->addSeparator();
     file->addAction(ActionShowGraphic);
     // The export command shows on the menu with "E" as its accelerator.
@@ -426,6 +442,7 @@ void TFormMain::FormCreate() {
     m_settings = MainSettings::read(ini, m_session.paths());
     m_session.settings().DataFilesDir = m_settings.dataFilesDir;
     m_session.settings().GroupDataByTkLabel = m_settings.groupDataByTkLabel;
+    m_downloadsFolder = DownloadKeeper::folderFrom(ini, m_settings.dataFilesDir);
     applySettings();
     // The store lies where the settings say; its tables are re-created at every start.
     m_session.OpenStore(m_settings.deviceListDir + QStringLiteral("ORVEX2.dat"));
