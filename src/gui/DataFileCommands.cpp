@@ -1,5 +1,6 @@
 #include "DataFileCommands.h"
 
+#include "ContextHelp.h"
 #include "FormMain.h"
 #include "app/Session.h"
 #include "data/DataFileFormat.h"
@@ -38,6 +39,7 @@ QString chooseFile(QWidget *parent, const QString &folder, QFileDialog::AcceptMo
         dialog.selectFile(proposal);
     dialog.setNameFilter(DataFileCommands::FileFilter());
     dialog.setDefaultSuffix(QStringLiteral("ox2"));
+    InstallContextHelp(&dialog, DataFileCommands::HelpContext);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().front();

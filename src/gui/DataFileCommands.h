@@ -28,6 +28,8 @@ public:
 
     // The dialogs' filter: data files, shown with either case of the extension.
     static QString FileFilter();
+    // The help topic of the open and save dialogs.
+    static constexpr int HelpContext = 11;
     // The file the save dialog offers: in the folder last saved into during this run (else the
     // data-files folder), named after the controller and the day.
     QString SaveDialogProposal() const;

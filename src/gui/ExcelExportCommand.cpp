@@ -1,5 +1,6 @@
 #include "ExcelExportCommand.h"
 
+#include "ContextHelp.h"
 #include "FormMain.h"
 #include "app/Session.h"
 #include "data/ExcelExport.h"
@@ -41,6 +42,7 @@ void ExcelExportCommand::ExportToExcel() {
     QFileDialog dialog(&m_window);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("*.xls"), QStringLiteral("Все файлы (*)")});
+    InstallContextHelp(&dialog, HelpContext);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     ExportToExcelAccept(dialog.selectedFiles().front());

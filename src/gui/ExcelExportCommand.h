@@ -17,6 +17,9 @@ public:
     // The export once the save dialog was accepted with the given name.
     void ExportToExcelAccept(const QString &chosenName);
 
+    // The export dialog's help topic.
+    static constexpr int HelpContext = 10;
+
 private:
     ExportSource source() const;
 

@@ -1,5 +1,6 @@
 #include "FormAbout.h"
 
+#include "ContextHelp.h"
 #include "ProgramLogo.h"
 #include "app/AboutText.h"
 
@@ -15,7 +16,7 @@
 
 TFormAbout::TFormAbout(const QString &version, QWidget *parent) : QDialog(parent, Qt::Tool) {
     setWindowTitle(QStringLiteral("О программе..."));
-    setProperty("helpContext", 1);
+    InstallContextHelp(this, 1);
     setFixedSize(221, 220);
     QFont small = font();
     small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));

@@ -2,6 +2,7 @@
 
 #include "ActionIcons.h"
 #include "ChainViews.h"
+#include "ContextHelp.h"
 #include "DataFileCommands.h"
 #include "DataFileDrop.h"
 #include "DownloadsFolder.h"
@@ -126,20 +127,9 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
                 [this, grid, model] { Grids->HandleAutoscroll(grid, model->rowCount()); });
     FormHelp = new HelpViewer(this);
     connect(ActionHelpContents, &QAction::triggered, this, &TFormMain::ActionHelpContentsExecute);
-    auto *contextHelp = new QAction(this);
-    contextHelp->setShortcut(QKeySequence::HelpContents);
-    contextHelp->setShortcutContext(Qt::ApplicationShortcut);
-    connect(contextHelp, &QAction::triggered, this, &TFormMain::ShowContextHelp);
-    addAction(contextHelp);
 }
 
 void TFormMain::ActionHelpContentsExecute() { FormHelp->showTopic(HelpViewer::contextOf(this)); }
-
-void TFormMain::ShowContextHelp() {
-    const QWidget *front = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                             : QApplication::activeWindow();
-    FormHelp->showTopic(HelpViewer::contextOf(front ? front : this));
-}
 
 // The graph window is not modal; asked for again, an open one — even minimised or behind the main
 // window — comes to the front.
@@ -437,7 +427,7 @@ void TFormMain::ShowDataFileInTitle(const QString &fileName) {
 void TFormMain::FormCreate() {
     ShowDataFileInTitle(QString());
     connect(&m_session, &Session::dataPanelsReset, this, [this] { ShowDataFileInTitle(QString()); });
-    setProperty("helpContext", 6);
+    InstallContextHelp(this, 6);
     const IniFile ini(m_session.paths().IniFileName, m_session.formatSettings());
     m_settings = MainSettings::read(ini, m_session.paths());
     m_session.settings().DataFilesDir = m_settings.dataFilesDir;

@@ -103,8 +103,6 @@ public:
     void ActionPrgSettingsExecute();
     void ActionAboutExecute();
     void ActionHelpContentsExecute();
-    // F1: the help topic of the window in front.
-    void ShowContextHelp();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

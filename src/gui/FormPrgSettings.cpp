@@ -1,5 +1,6 @@
 #include "FormPrgSettings.h"
 
+#include "ContextHelp.h"
 #include "app/Prompter.h"
 
 #include <QCheckBox>
@@ -15,7 +16,7 @@
 
 TFormPrgSettings::TFormPrgSettings(Prompter &prompter, QWidget *parent) : QDialog(parent), m_prompter(prompter) {
     setWindowTitle(QStringLiteral("Настройки программы"));
-    setProperty("helpContext", 9);
+    InstallContextHelp(this, 9);
     auto *layout = new QVBoxLayout(this);
 
     GroupBoxPaths = new QGroupBox(QStringLiteral(" Расположение файлов "), this);

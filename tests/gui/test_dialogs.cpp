@@ -103,6 +103,8 @@ void TestDialogs::helpTopics_data() {
     QTest::newRow("main") << 6 << "index.html";
     QTest::newRow("markers") << 7 << "markers.html";
     QTest::newRow("settings") << 9 << "settings.html";
+    QTest::newRow("export") << 10 << "export.html";
+    QTest::newRow("data-file dialogs") << 11 << "datafiles.html";
     QTest::newRow("unknown") << 42 << "index.html";
 }
 
