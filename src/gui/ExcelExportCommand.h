@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 struct ExportSource;
 class Session;
 class TFormMain;
 
 // "Экспорт в Excel": checks there is something to write, asks for the workbook's name and writes
-// the page in front.
+// the page in front. The dialog offers the name last written during the run.
 class ExcelExportCommand : public QObject {
     Q_OBJECT
 public:
@@ -25,4 +26,5 @@ private:
 
     TFormMain &m_window;
     Session &m_session;
+    QString m_lastName; // kept for the run only
 };

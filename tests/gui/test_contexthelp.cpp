@@ -61,9 +61,12 @@ private slots:
 void TestContextHelp::f1InWindow_data() {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("page");
-    QTest::newRow("main window") << "main" << "index.html";
-    QTest::newRow("graph window") << "graph" << "graph.html";
-    QTest::newRow("markers window") << "markers" << "markers.html";
+    QTest::newRow("main window") << "main"
+                                 << "index.html";
+    QTest::newRow("graph window") << "graph"
+                                  << "graph.html";
+    QTest::newRow("markers window") << "markers"
+                                    << "markers.html";
 }
 
 void TestContextHelp::f1InWindow() {
@@ -84,11 +87,16 @@ void TestContextHelp::f1InWindow() {
 void TestContextHelp::f1InModalDialog_data() {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("page");
-    QTest::newRow("settings") << "settings" << "settings.html";
-    QTest::newRow("about") << "about" << "index.html";
-    QTest::newRow("print") << "print" << "printing.html";
-    QTest::newRow("export") << "export" << "export.html";
-    QTest::newRow("open data file") << "open" << "datafiles.html";
+    QTest::newRow("settings") << "settings"
+                              << "settings.html";
+    QTest::newRow("about") << "about"
+                           << "index.html";
+    QTest::newRow("print") << "print"
+                           << "printing.html";
+    QTest::newRow("export") << "export"
+                            << "export.html";
+    QTest::newRow("open data file") << "open"
+                                    << "datafiles.html";
 }
 
 void TestContextHelp::f1InModalDialog() {
