@@ -75,7 +75,18 @@ QString DataFileCommands::SaveDialogProposal() const {
     return QDir(folder).filePath(name);
 }
 
+// Before the first change of state every command is enabled, the save command too; with no record
+// to save it is refused, as its being disabled refuses it later.
+bool DataFileCommands::refusedWithoutRecords() const {
+    if (!m_session.data().memoryRecordsEmpty())
+        return false;
+    m_session.prompter().show(QStringLiteral("Нет данных для сохранения!"), Prompter::Icon::Warning);
+    return true;
+}
+
 void DataFileCommands::ActionSaveDataToFileExecute() {
+    if (refusedWithoutRecords())
+        return;
     const QString proposal = SaveDialogProposal();
     const QString name =
         chooseFile(&m_window, QFileInfo(proposal).path(), QFileDialog::AcceptSave, QFileInfo(proposal).fileName());
@@ -84,6 +95,8 @@ void DataFileCommands::ActionSaveDataToFileExecute() {
 }
 
 void DataFileCommands::ActionSaveDataToFileAccept(const QString &name) {
+    if (refusedWithoutRecords())
+        return;
     m_lastSaveFolder = QFileInfo(name).absolutePath();
     BusyCursor busy;
     MeasurementData &data = m_session.data();

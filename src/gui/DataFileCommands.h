@@ -41,6 +41,7 @@ signals:
 private:
     // Which commands were enabled before a reading took all but its stop away.
     using CommandsEnabled = std::array<bool, ActionCount>;
+    bool refusedWithoutRecords() const;
     void beginReadProgress();
     void showReadProgress(const DataFileReadProgress &progress);
     void endReadProgress(const CommandsEnabled &enabledBefore);

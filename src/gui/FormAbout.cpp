@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -77,7 +78,9 @@ bool TFormAbout::eventFilter(QObject *watched, QEvent *event) {
     if (label && (label == LabelURL || label == LabelEmail)) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
             setHover(label, event->type() == QEvent::Enter);
-        if (event->type() == QEvent::MouseButtonRelease) {
+        // Only the left button follows a link, as links do everywhere else.
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             const QString address = label == LabelURL ? QString::fromLatin1(Maker::Url)
                                                       : QStringLiteral("mailto:") + QString::fromLatin1(Maker::Email);
             QDesktopServices::openUrl(QUrl(address)); // a missing browser or mail program is not reported

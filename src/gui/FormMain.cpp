@@ -5,6 +5,7 @@
 #include "ContextHelp.h"
 #include "DataFileCommands.h"
 #include "DataFileDrop.h"
+#include "DesignScale.h"
 #include "DownloadsFolder.h"
 #include "ExcelExportCommand.h"
 #include "GridInteraction.h"
@@ -12,6 +13,7 @@
 #include "FormGraphic.h"
 #include "FormPrgSettings.h"
 #include "HelpViewer.h"
+#include "LimitSpinBox.h"
 #include "RecentFilesMenu.h"
 #include "RecordGridView.h"
 #include "app/AboutText.h"
@@ -86,16 +88,20 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     layout->addLayout(body, 1);
     setCentralWidget(central);
 
+    // Panel 0 keeps its width whatever it says; panel 1 takes the rest, at least 50 pixels.
     StatusPanel0 = new QLabel(this);
-    StatusPanel0->setMinimumWidth(160);
+    StatusPanel0->setFixedWidth(ScaledWidth(StatusPanel0, 160));
     StatusPanel1 = new QLabel(this);
+    StatusPanel1->setMinimumWidth(ScaledWidth(StatusPanel1, 50));
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
 
     connect(&m_session, &Session::actionEnabledChanged, this,
             [this](ActionId id, bool enabled) { action(id)->setEnabled(enabled); });
     connect(&m_session, &Session::statusTextChanged, this, [this](int panel, const QString &text) {
-        (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text);
+        QLabel *label = panel == 0 ? StatusPanel0 : StatusPanel1;
+        label->setText(text);
+        label->setToolTip(text); // the whole text, should the panel cut it
     });
     connect(PageControlData, &QTabWidget::currentChanged, this,
             [this](int index) { m_session.setFrontPage(Session::DataPage(index)); });
@@ -277,7 +283,6 @@ QPushButton *TFormMain::buttonFor(QAction *action, const QString &caption) {
 QWidget *TFormMain::createCommandPanel() {
     PanelActions = new QWidget(this);
     PanelActions->setObjectName(QStringLiteral("PanelActions"));
-    PanelActions->setFixedWidth(185);
     // The panel keeps its designed width; a smaller type lets the long captions fit in it.
     QFont compact = PanelActions->font();
     compact.setPointSizeF(std::max(7.0, compact.pointSizeF() - 1.5));
@@ -330,6 +335,11 @@ QWidget *TFormMain::createCommandPanel() {
     column->addWidget(GroupBoxProgress);
     column->addWidget(GroupBoxCommands);
     column->addStretch(1);
+    // The designed width, or more where this type would cut a group's title.
+    int width = 185;
+    for (QGroupBox *group : {GroupBoxLoadData, GroupBoxProgress, GroupBoxCommands})
+        width = std::max(width, group->minimumSizeHint().width());
+    PanelActions->setFixedWidth(width);
     return PanelActions;
 }
 
@@ -390,12 +400,8 @@ QWidget *TFormMain::createStructuredPage() {
     JvGroupBoxHighlightOutOfRangeData->setCheckable(true);
     JvGroupBoxHighlightOutOfRangeData->setChecked(false);
     auto *limits = new QGridLayout(JvGroupBoxHighlightOutOfRangeData);
-    JvSpinEditMaxLimit = new QDoubleSpinBox;
-    JvSpinEditMinLimit = new QDoubleSpinBox;
-    for (QDoubleSpinBox *edit : {JvSpinEditMaxLimit, JvSpinEditMinLimit}) {
-        edit->setRange(-1000, 1000);
-        edit->setDecimals(2);
-    }
+    JvSpinEditMaxLimit = new LimitSpinBox;
+    JvSpinEditMinLimit = new LimitSpinBox;
     limits->addWidget(new QLabel(QStringLiteral("Max")), 0, 0);
     limits->addWidget(JvSpinEditMaxLimit, 0, 1);
     limits->addWidget(new QLabel(QStringLiteral("Min")), 1, 0);

@@ -1,9 +1,11 @@
 #include "FormPrgSettings.h"
 
 #include "ContextHelp.h"
+#include "DesignScale.h"
 #include "app/Prompter.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,12 +56,16 @@ TFormPrgSettings::TFormPrgSettings(Prompter &prompter, QWidget *parent) : QDialo
     connect(ButtonApply, &QPushButton::clicked, this, &TFormPrgSettings::ButtonApplyClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ButtonBrowse, &QPushButton::clicked, this, &TFormPrgSettings::browse);
-    setMinimumWidth(369);
-    setSizeGripEnabled(false);
+    // The designed client area, scaled with the type like the main window's panels; never so
+    // small that the controls overlap.
+    layout->setContentsMargins(6, 6, 6, 6);
+    const QSize designed(ScaledWidth(this, 369), ScaledWidth(this, 152));
+    setFixedSize(designed.expandedTo(minimumSizeHint()));
 }
 
 void TFormPrgSettings::load(const ProgramSettings &values) {
-    JvDirectoryEditDataDir->setText(values.DataFilesDir);
+    // The folder as the operator would type it: no separator at its end.
+    JvDirectoryEditDataDir->setText(QDir::toNativeSeparators(QDir::cleanPath(values.DataFilesDir)));
     (values.GroupDataByTkLabel ? RadioByLabel : RadioByNumber)->setChecked(true);
     JvCheckBoxExcelInstalled->setChecked(values.ExcelInstalled);
 }

@@ -74,6 +74,7 @@ private slots:
     void recentFileOpensOnlyWhileOpenIsEnabled();
     void droppedFile_data();
     void droppedFile();
+    void saveWithoutRecordsRefused();
     void downloadsFolderCreatedAndShown();
     void downloadsFolderThatCannotBeMadeIsReported();
 };
@@ -146,6 +147,17 @@ void TestFileMenu::droppedFile() {
     QCOMPARE(f.caption(), opens ? "ОРВЕКС2 — " + name : QString("ОРВЕКС2"));
     if (opens)
         QCOMPARE(f.offered(), QStringList({file}));
+}
+
+// Before the first change of state the save command is enabled; with no record it writes nothing.
+void TestFileMenu::saveWithoutRecordsRefused() {
+    Fixture f;
+    QVERIFY(f.window->ActionSaveDataToFile->isEnabled());
+    const QString name = f.dir.filePath("empty.ox2");
+    f.window->FileCommands->ActionSaveDataToFileAccept(name);
+    QVERIFY(!QFileInfo::exists(name));
+    QCOMPARE(f.prompter.lastText(), QString("Нет данных для сохранения!"));
+    QVERIFY(f.offered().isEmpty());
 }
 
 void TestFileMenu::downloadsFolderCreatedAndShown() {
