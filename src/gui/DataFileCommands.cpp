@@ -1,5 +1,6 @@
 #include "DataFileCommands.h"
 
+#include "ContextHelp.h"
 #include "FormMain.h"
 #include "app/Session.h"
 #include "data/DataFileFormat.h"
@@ -38,6 +39,7 @@ QString chooseFile(QWidget *parent, const QString &folder, QFileDialog::AcceptMo
         dialog.selectFile(proposal);
     dialog.setNameFilter(DataFileCommands::FileFilter());
     dialog.setDefaultSuffix(QStringLiteral("ox2"));
+    InstallContextHelp(&dialog, DataFileCommands::HelpContext);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().front();
@@ -73,7 +75,18 @@ QString DataFileCommands::SaveDialogProposal() const {
     return QDir(folder).filePath(name);
 }
 
+// Before the first change of state every command is enabled, the save command too; with no record
+// to save it is refused, as its being disabled refuses it later.
+bool DataFileCommands::refusedWithoutRecords() const {
+    if (!m_session.data().memoryRecordsEmpty())
+        return false;
+    m_session.prompter().show(QStringLiteral("Нет данных для сохранения!"), Prompter::Icon::Warning);
+    return true;
+}
+
 void DataFileCommands::ActionSaveDataToFileExecute() {
+    if (refusedWithoutRecords())
+        return;
     const QString proposal = SaveDialogProposal();
     const QString name =
         chooseFile(&m_window, QFileInfo(proposal).path(), QFileDialog::AcceptSave, QFileInfo(proposal).fileName());
@@ -82,13 +95,17 @@ void DataFileCommands::ActionSaveDataToFileExecute() {
 }
 
 void DataFileCommands::ActionSaveDataToFileAccept(const QString &name) {
+    if (refusedWithoutRecords())
+        return;
     m_lastSaveFolder = QFileInfo(name).absolutePath();
     BusyCursor busy;
     MeasurementData &data = m_session.data();
     const QString saved = SaveDataFileAccepted(name, data.MemoryRecords(), data.memoryOrigin(),
                                                m_session.formatSettings(), m_session.prompter());
-    if (!saved.isEmpty())
-        m_window.ShowDataFileInTitle(saved);
+    if (saved.isEmpty())
+        return;
+    m_window.ShowDataFileInTitle(saved);
+    emit dataFileUsed(saved);
 }
 
 void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
@@ -134,12 +151,14 @@ void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
         m_window.JvLabelProgressStatus->setText(QStringLiteral("Чтение файла прервано"));
         m_session.fileState().FileOpened = true;
         showFileIdentity(name, result);
+        emit dataFileUsed(name);
         return;
     }
     m_window.JvLabelProgressStatus->clear();
     if (result.outcome != Outcome::Opened)
         return;
     showFileIdentity(name, result);
+    emit dataFileUsed(name);
 }
 
 // Once the header is good and the data panels are reset: the bar over the file's size, and the

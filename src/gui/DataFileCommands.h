@@ -28,13 +28,20 @@ public:
 
     // The dialogs' filter: data files, shown with either case of the extension.
     static QString FileFilter();
+    // The help topic of the open and save dialogs.
+    static constexpr int HelpContext = 11;
     // The file the save dialog offers: in the folder last saved into during this run (else the
     // data-files folder), named after the controller and the day.
     QString SaveDialogProposal() const;
 
+signals:
+    // A data file was opened (wholly or up to a stop) or saved.
+    void dataFileUsed(const QString &name);
+
 private:
     // Which commands were enabled before a reading took all but its stop away.
     using CommandsEnabled = std::array<bool, ActionCount>;
+    bool refusedWithoutRecords() const;
     void beginReadProgress();
     void showReadProgress(const DataFileReadProgress &progress);
     void endReadProgress(const CommandsEnabled &enabledBefore);

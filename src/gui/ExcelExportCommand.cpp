@@ -1,5 +1,6 @@
 #include "ExcelExportCommand.h"
 
+#include "ContextHelp.h"
 #include "FormMain.h"
 #include "app/Session.h"
 #include "data/ExcelExport.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
 
@@ -41,6 +43,14 @@ void ExcelExportCommand::ExportToExcel() {
     QFileDialog dialog(&m_window);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("*.xls"), QStringLiteral("Все файлы (*)")});
+    // The name actually written (its extension made .xls) is the one that may replace a file, so
+    // the export asks about it, not the dialog.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!m_lastName.isEmpty()) {
+        dialog.setDirectory(QFileInfo(m_lastName).absolutePath());
+        dialog.selectFile(QFileInfo(m_lastName).fileName());
+    }
+    InstallContextHelp(&dialog, HelpContext);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     ExportToExcelAccept(dialog.selectedFiles().front());
@@ -48,6 +58,7 @@ void ExcelExportCommand::ExportToExcel() {
 
 void ExcelExportCommand::ExportToExcelAccept(const QString &chosenName) {
     const QString name = ExcelFileName(chosenName);
+    m_lastName = name;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ::ExportToExcel(name, source(), m_session.prompter(), m_session.Memo2(), m_session.formatSettings());
     QApplication::restoreOverrideCursor();

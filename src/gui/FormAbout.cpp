@@ -1,5 +1,6 @@
 #include "FormAbout.h"
 
+#include "ContextHelp.h"
 #include "ProgramLogo.h"
 #include "app/AboutText.h"
 
@@ -7,6 +8,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -15,7 +17,7 @@
 
 TFormAbout::TFormAbout(const QString &version, QWidget *parent) : QDialog(parent, Qt::Tool) {
     setWindowTitle(QStringLiteral("О программе..."));
-    setProperty("helpContext", 1);
+    InstallContextHelp(this, 1);
     setFixedSize(221, 220);
     QFont small = font();
     small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));
@@ -76,7 +78,9 @@ bool TFormAbout::eventFilter(QObject *watched, QEvent *event) {
     if (label && (label == LabelURL || label == LabelEmail)) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
             setHover(label, event->type() == QEvent::Enter);
-        if (event->type() == QEvent::MouseButtonRelease) {
+        // Only the left button follows a link, as links do everywhere else.
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             const QString address = label == LabelURL ? QString::fromLatin1(Maker::Url)
                                                       : QStringLiteral("mailto:") + QString::fromLatin1(Maker::Email);
             QDesktopServices::openUrl(QUrl(address)); // a missing browser or mail program is not reported

@@ -4,6 +4,7 @@
 #include "BoundEdit.h"
 #include "ChartPicture.h"
 #include "ClickableControls.h"
+#include "ContextHelp.h"
 #include "FormPrintDialog.h"
 #include "GraphChart.h"
 #include "GraphLineList.h"
@@ -75,7 +76,7 @@ QString shownTitle(const QString &title) {
 TFormGraphic::TFormGraphic(Session &session, QWidget *parent)
     : QWidget(parent, Qt::Window), m_session(session), m_backColor(ButtonFaceTColor) {
     setWindowTitle(DefaultCaption);
-    setProperty("helpContext", 4);
+    InstallContextHelp(this, 4);
     resize(700, 583);
 
     chooseColor = [this](const QColor &initial) -> std::optional<QColor> {

@@ -2,16 +2,23 @@
 
 #include "ActionIcons.h"
 #include "ChainViews.h"
+#include "ContextHelp.h"
 #include "DataFileCommands.h"
+#include "DataFileDrop.h"
+#include "DesignScale.h"
+#include "DownloadsFolder.h"
 #include "ExcelExportCommand.h"
 #include "GridInteraction.h"
 #include "FormAbout.h"
 #include "FormGraphic.h"
 #include "FormPrgSettings.h"
 #include "HelpViewer.h"
+#include "LimitSpinBox.h"
+#include "RecentFilesMenu.h"
 #include "RecordGridView.h"
 #include "app/AboutText.h"
 #include "app/Session.h"
+#include "operations/DownloadKeeper.h"
 #include "util/IniFile.h"
 
 #include <QAction>
@@ -81,16 +88,20 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     layout->addLayout(body, 1);
     setCentralWidget(central);
 
+    // Panel 0 keeps its width whatever it says; panel 1 takes the rest, at least 50 pixels.
     StatusPanel0 = new QLabel(this);
-    StatusPanel0->setMinimumWidth(160);
+    StatusPanel0->setFixedWidth(ScaledWidth(StatusPanel0, 160));
     StatusPanel1 = new QLabel(this);
+    StatusPanel1->setMinimumWidth(ScaledWidth(StatusPanel1, 50));
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
 
     connect(&m_session, &Session::actionEnabledChanged, this,
             [this](ActionId id, bool enabled) { action(id)->setEnabled(enabled); });
     connect(&m_session, &Session::statusTextChanged, this, [this](int panel, const QString &text) {
-        (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text);
+        QLabel *label = panel == 0 ? StatusPanel0 : StatusPanel1;
+        label->setText(text);
+        label->setToolTip(text); // the whole text, should the panel cut it
     });
     connect(PageControlData, &QTabWidget::currentChanged, this,
             [this](int index) { m_session.setFrontPage(Session::DataPage(index)); });
@@ -107,6 +118,9 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
 
     FileCommands = new DataFileCommands(*this, m_session);
+    connect(FileCommands, &DataFileCommands::dataFileUsed, RecentFiles, &RecentFilesMenu::add);
+    new DataFileDrop(this, ActionDataFileOpen,
+                     [this](const QString &file) { FileCommands->ActionDataFileOpenAccept(file); });
     StructuredData = new ChainViews(*this, m_session);
     ExcelExport = new ExcelExportCommand(*this, m_session);
     Grids = new GridInteraction(this, CheckBoxAutoscroll);
@@ -119,20 +133,9 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
                 [this, grid, model] { Grids->HandleAutoscroll(grid, model->rowCount()); });
     FormHelp = new HelpViewer(this);
     connect(ActionHelpContents, &QAction::triggered, this, &TFormMain::ActionHelpContentsExecute);
-    auto *contextHelp = new QAction(this);
-    contextHelp->setShortcut(QKeySequence::HelpContents);
-    contextHelp->setShortcutContext(Qt::ApplicationShortcut);
-    connect(contextHelp, &QAction::triggered, this, &TFormMain::ShowContextHelp);
-    addAction(contextHelp);
 }
 
 void TFormMain::ActionHelpContentsExecute() { FormHelp->showTopic(HelpViewer::contextOf(this)); }
-
-void TFormMain::ShowContextHelp() {
-    const QWidget *front = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                             : QApplication::activeWindow();
-    FormHelp->showTopic(HelpViewer::contextOf(front ? front : this));
-}
 
 // The graph window is not modal; asked for again, an open one — even minimised or behind the main
 // window — comes to the front.
@@ -186,6 +189,15 @@ void TFormMain::createMenus() {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addAction(ActionDataFileOpen);
     file->addAction(ActionSaveDataToFile);
+    QMenu *recent = file->addMenu(QStringLiteral("Недавние файлы"));
+    RecentFiles = new RecentFilesMenu(recent, ActionDataFileOpen, m_session.paths().IniFileName,
+                                      m_session.formatSettings(), [this](const QString &name) {
+                                          FileCommands->ActionDataFileOpenAccept(name);
+                                      });
+    ActionOpenDownloadsFolder = file->addAction(QStringLiteral("Открыть папку загрузок"));
+    ActionOpenDownloadsFolder->setObjectName(QStringLiteral("ActionOpenDownloadsFolder"));
+    connect(ActionOpenDownloadsFolder, &QAction::triggered, this,
+            [this] { OpenDownloadsFolder(m_downloadsFolder, m_session.prompter()); });
     file->addSeparator();
     file->addAction(ActionShowGraphic);
     // The export command shows on the menu with "E" as its accelerator.
@@ -271,7 +283,6 @@ QPushButton *TFormMain::buttonFor(QAction *action, const QString &caption) {
 QWidget *TFormMain::createCommandPanel() {
     PanelActions = new QWidget(this);
     PanelActions->setObjectName(QStringLiteral("PanelActions"));
-    PanelActions->setFixedWidth(185);
     // The panel keeps its designed width; a smaller type lets the long captions fit in it.
     QFont compact = PanelActions->font();
     compact.setPointSizeF(std::max(7.0, compact.pointSizeF() - 1.5));
@@ -324,6 +335,11 @@ QWidget *TFormMain::createCommandPanel() {
     column->addWidget(GroupBoxProgress);
     column->addWidget(GroupBoxCommands);
     column->addStretch(1);
+    // The designed width, or more where this type would cut a group's title.
+    int width = 185;
+    for (QGroupBox *group : {GroupBoxLoadData, GroupBoxProgress, GroupBoxCommands})
+        width = std::max(width, group->minimumSizeHint().width());
+    PanelActions->setFixedWidth(width);
     return PanelActions;
 }
 
@@ -384,12 +400,8 @@ QWidget *TFormMain::createStructuredPage() {
     JvGroupBoxHighlightOutOfRangeData->setCheckable(true);
     JvGroupBoxHighlightOutOfRangeData->setChecked(false);
     auto *limits = new QGridLayout(JvGroupBoxHighlightOutOfRangeData);
-    JvSpinEditMaxLimit = new QDoubleSpinBox;
-    JvSpinEditMinLimit = new QDoubleSpinBox;
-    for (QDoubleSpinBox *edit : {JvSpinEditMaxLimit, JvSpinEditMinLimit}) {
-        edit->setRange(-1000, 1000);
-        edit->setDecimals(2);
-    }
+    JvSpinEditMaxLimit = new LimitSpinBox;
+    JvSpinEditMinLimit = new LimitSpinBox;
     limits->addWidget(new QLabel(QStringLiteral("Max")), 0, 0);
     limits->addWidget(JvSpinEditMaxLimit, 0, 1);
     limits->addWidget(new QLabel(QStringLiteral("Min")), 1, 0);
@@ -421,11 +433,12 @@ void TFormMain::ShowDataFileInTitle(const QString &fileName) {
 void TFormMain::FormCreate() {
     ShowDataFileInTitle(QString());
     connect(&m_session, &Session::dataPanelsReset, this, [this] { ShowDataFileInTitle(QString()); });
-    setProperty("helpContext", 6);
+    InstallContextHelp(this, 6);
     const IniFile ini(m_session.paths().IniFileName, m_session.formatSettings());
     m_settings = MainSettings::read(ini, m_session.paths());
     m_session.settings().DataFilesDir = m_settings.dataFilesDir;
     m_session.settings().GroupDataByTkLabel = m_settings.groupDataByTkLabel;
+    m_downloadsFolder = DownloadKeeper::folderFrom(ini, m_settings.dataFilesDir);
     applySettings();
     // The store lies where the settings say; its tables are re-created at every start.
     m_session.OpenStore(m_settings.deviceListDir + QStringLiteral("ORVEX2.dat"));

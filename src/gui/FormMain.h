@@ -28,6 +28,7 @@ class ChainViews;
 class ExcelExportCommand;
 class GridInteraction;
 class TFormPrgSettings;
+class RecentFilesMenu;
 
 // The main window: menus, toolbar, the identity panel, the command panel and the data pages.
 // It shows what the session decides; the work itself is done in the core.
@@ -49,6 +50,8 @@ public:
         *ActionCancelDataLoading, *ActionStartChainPolling, *ActionStopChainPolling, *ActionPcTimeSync,
         *ActionStartMeas, *ActionClearDeviceData, *ActionShowMarkers, *ActionReadMarkers, *ActionWriteMarkers,
         *ActionHelpContents, *ActionAbout, *ActionCancelCommand;
+    // "Открыть папку загрузок" under "Файл".
+    QAction *ActionOpenDownloadsFolder;
 
     // Identity panel.
     QWidget *PanelOrvex2Info;
@@ -90,13 +93,16 @@ public:
     ChainViews *StructuredData;
     ExcelExportCommand *ExcelExport;
     GridInteraction *Grids;
+    RecentFilesMenu *RecentFiles;
+
+    // Where every download is kept as it arrives: "downloads" in the data-files folder unless the
+    // settings name another folder. Read once at start-up.
+    const QString &downloadsFolder() const { return m_downloadsFolder; }
 
     void ActionShowGraphicExecute();
     void ActionPrgSettingsExecute();
     void ActionAboutExecute();
     void ActionHelpContentsExecute();
-    // F1: the help topic of the window in front.
-    void ShowContextHelp();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -119,4 +125,5 @@ private:
     MainSettings m_settings;
     std::array<QAction *, ActionCount> m_actions{};
     bool m_closeWriteFailed = false;
+    QString m_downloadsFolder;
 };

@@ -1,6 +1,7 @@
 #include "FormMarkers.h"
 
 #include "ActionButton.h"
+#include "ContextHelp.h"
 #include "app/Prompter.h"
 #include "operations/MarkerExchange.h"
 #include "operations/MarkerText.h"
@@ -55,6 +56,7 @@ TFormMarkers::TFormMarkers(MarkerExchange &markers, Prompter &prompter, QAction 
                            QAction *writeMarkers, QWidget *parent)
     : QWidget(parent, Qt::Window), m_markers(markers), m_prompter(prompter) {
     setWindowTitle(QStringLiteral("Маркеры объектов"));
+    InstallContextHelp(this, 7);
 
     StringGridMarkers = new QTableWidget(Markers::VisibleRows, 2, this);
     StringGridMarkers->horizontalHeader()->hide();

@@ -1,8 +1,11 @@
 #include "FormPrgSettings.h"
 
+#include "ContextHelp.h"
+#include "DesignScale.h"
 #include "app/Prompter.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,7 +18,7 @@
 
 TFormPrgSettings::TFormPrgSettings(Prompter &prompter, QWidget *parent) : QDialog(parent), m_prompter(prompter) {
     setWindowTitle(QStringLiteral("Настройки программы"));
-    setProperty("helpContext", 9);
+    InstallContextHelp(this, 9);
     auto *layout = new QVBoxLayout(this);
 
     GroupBoxPaths = new QGroupBox(QStringLiteral(" Расположение файлов "), this);
@@ -53,12 +56,16 @@ TFormPrgSettings::TFormPrgSettings(Prompter &prompter, QWidget *parent) : QDialo
     connect(ButtonApply, &QPushButton::clicked, this, &TFormPrgSettings::ButtonApplyClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ButtonBrowse, &QPushButton::clicked, this, &TFormPrgSettings::browse);
-    setMinimumWidth(369);
-    setSizeGripEnabled(false);
+    // The designed client area, scaled with the type like the main window's panels; never so
+    // small that the controls overlap.
+    layout->setContentsMargins(6, 6, 6, 6);
+    const QSize designed(ScaledWidth(this, 369), ScaledWidth(this, 152));
+    setFixedSize(designed.expandedTo(minimumSizeHint()));
 }
 
 void TFormPrgSettings::load(const ProgramSettings &values) {
-    JvDirectoryEditDataDir->setText(values.DataFilesDir);
+    // The folder as the operator would type it: no separator at its end.
+    JvDirectoryEditDataDir->setText(QDir::toNativeSeparators(QDir::cleanPath(values.DataFilesDir)));
     (values.GroupDataByTkLabel ? RadioByLabel : RadioByNumber)->setChecked(true);
     JvCheckBoxExcelInstalled->setChecked(values.ExcelInstalled);
 }

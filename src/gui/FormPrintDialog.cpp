@@ -1,6 +1,7 @@
 #include "FormPrintDialog.h"
 
 #include "ChartPicture.h"
+#include "ContextHelp.h"
 #include "Mover.h"
 #include "app/Prompter.h"
 #include "graph/PrintGeometry.h"
@@ -44,7 +45,7 @@ void PlotPicture::paintEvent(QPaintEvent *) {
 
 TFormPrintDialog::TFormPrintDialog(Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_prompter(prompter), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-    setProperty("helpContext", 3);
+    InstallContextHelp(this, 3);
     setFixedSize(432, 263);
     runModal = [this] { return exec(); };
     runPrinterSetup = [this](QPrinter &printer) { return ShowPrinterSetup(printer); };

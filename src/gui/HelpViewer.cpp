@@ -1,5 +1,6 @@
 #include "HelpViewer.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -17,14 +18,14 @@ static void loadHelpResources() {
 namespace {
 
 // Help contexts of the windows: 1 about, 3 print dialog, 4 graph, 6 main window, 7 markers,
-// 9 settings.
+// 9 settings, 10 export dialog, 11 data-file dialogs.
 struct Topic {
     int context;
     const char *page;
 };
 constexpr Topic Topics[] = {
-    {1, "index.html"}, {3, "printing.html"}, {4, "graph.html"},
-    {6, "index.html"}, {7, "markers.html"},  {9, "settings.html"},
+    {1, "index.html"},   {3, "printing.html"}, {4, "graph.html"},   {6, "index.html"},
+    {7, "markers.html"}, {9, "settings.html"}, {10, "export.html"}, {11, "datafiles.html"},
 };
 
 } // namespace
@@ -75,6 +76,14 @@ int HelpViewer::contextOf(const QWidget *widget) {
 
 void HelpViewer::showTopic(int helpContext) {
     m_browser->setSource(topicFor(helpContext));
+    // Over a modal dialog the help must be modal too, or that dialog would keep it from the mouse
+    // and the keyboard; otherwise it stays beside the windows it explains.
+    const QWidget *modal = QApplication::activeModalWidget();
+    const Qt::WindowModality wanted = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != wanted) {
+        hide();
+        setWindowModality(wanted);
+    }
     show();
     raise();
     activateWindow();

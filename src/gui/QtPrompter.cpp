@@ -1,5 +1,6 @@
 #include "QtPrompter.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace {
@@ -29,7 +30,13 @@ Prompter::Button QtPrompter::ask(const QString &caption, const QString &text, Ic
     for (const auto &[ours, theirs] : map)
         if (buttons.testFlag(ours))
             box.addButton(theirs);
+    // A box asked in the middle of busy work shows the normal cursor; the busy one comes back after.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int pressed = box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
     for (const auto &[ours, theirs] : map)
         if (pressed == theirs)
             return ours;

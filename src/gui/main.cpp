@@ -2,6 +2,7 @@
 #include "ProgramLogo.h"
 #include "QtPrompter.h"
 #include "QtTexts.h"
+#include "RecentFilesMenu.h"
 #include "Version.h"
 #include "app/AppPaths.h"
 #include "app/Session.h"
@@ -11,7 +12,6 @@
 #include "operations/DeviceLink.h"
 #include "operations/DeviceOperations.h"
 #include "operations/DownloadKeeper.h"
-#include "util/IniFile.h"
 #include "WindowSnapshot.h"
 
 #include <QApplication>
@@ -103,8 +103,8 @@ int main(int argc, char *argv[]) {
     OperationsWiring operationsWiring(window, deviceOperations);
     // Every download and chain polling goes into a signed file in the downloads folder as it arrives.
     DownloadKeeper downloadKeeper(session, deviceOperations.download(), deviceOperations.polling(),
-                                  DownloadKeeper::folderFrom(IniFile(paths.IniFileName, session.formatSettings()),
-                                                             session.settings().DataFilesDir));
+                                  window.downloadsFolder());
+    QObject::connect(&downloadKeeper, &DownloadKeeper::kept, window.RecentFiles, &RecentFilesMenu::add);
     deviceOperations.commands().setDownloadFile(
         [&downloadKeeper] { return QDir::toNativeSeparators(downloadKeeper.lastDownloadFile()); });
     deviceLink.start(); // a controller found now is connected once the event loop runs

@@ -13,6 +13,7 @@ class TestPrgSettings : public QObject {
     Q_OBJECT
 private slots:
     void existingFolderAccepted();
+    void missingFolderCreatedOnYes_data();
     void missingFolderCreatedOnYes();
     void missingFolderKeptOpenOnNo();
     void folderWithMissingParentFails();
@@ -30,15 +31,22 @@ void TestPrgSettings::existingFolderAccepted() {
     QVERIFY(prompter.shown().isEmpty());
 }
 
+void TestPrgSettings::missingFolderCreatedOnYes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("plain") << "data";
+    QTest::newRow("trailing separator") << "data/";
+}
+
 void TestPrgSettings::missingFolderCreatedOnYes() {
+    QFETCH(QString, typed);
     QTemporaryDir dir;
     ScriptedPrompter prompter;
-    const QString folder = dir.filePath("data");
+    const QString folder = dir.path() + "/" + typed;
     QVERIFY(AcceptDataFolder(folder, prompter));
     QCOMPARE(prompter.shown().size(), 1);
     QCOMPARE(prompter.shown()[0].caption, QString("Внимание"));
     QCOMPARE(prompter.shown()[0].text, "Папка \"" + folder + "\" не существует. Создать эту папку?");
-    QVERIFY(QDir(folder).exists());
+    QVERIFY(QDir(dir.filePath("data")).exists());
 }
 
 void TestPrgSettings::missingFolderKeptOpenOnNo() {

@@ -7,6 +7,8 @@
 #include "app/Session.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +20,21 @@
 #include <QTimer>
 #include <QtTest>
 
+// With ORVEX2_SNAPSHOT_DIR set, a picture of the window is left there to be looked at.
+static void snapshot(QWidget *window, const QString &name) {
+    if (qEnvironmentVariableIsSet("ORVEX2_SNAPSHOT_DIR"))
+        window->grab().save(qEnvironmentVariable("ORVEX2_SNAPSHOT_DIR") + "/" + name + ".png");
+}
+
+// Catches what the program hands to the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
@@ -26,6 +43,8 @@ private slots:
     void aboutClosesOnCharacterKeys_data();
     void aboutClosesOnCharacterKeys();
     void aboutShowsBuildVersion();
+    void aboutLinksOpenOnLeftClickOnly();
+    void settingsShowFolderWithoutTrailingSeparator();
     void helpTopics_data();
     void helpTopics();
     void helpContentsOpensManual();
@@ -103,6 +122,8 @@ void TestDialogs::helpTopics_data() {
     QTest::newRow("main") << 6 << "index.html";
     QTest::newRow("markers") << 7 << "markers.html";
     QTest::newRow("settings") << 9 << "settings.html";
+    QTest::newRow("export") << 10 << "export.html";
+    QTest::newRow("data-file dialogs") << 11 << "datafiles.html";
     QTest::newRow("unknown") << 42 << "index.html";
 }
 
@@ -129,6 +150,40 @@ void TestDialogs::helpContentsOpensManual() {
     QVERIFY(window.FormHelp->browser()->toPlainText().contains("Программа обслуживания ОРВЕКС2"));
     window.FormHelp->showTopic(9);
     QVERIFY(window.FormHelp->browser()->toPlainText().contains("Группировать данные"));
+}
+
+void TestDialogs::aboutLinksOpenOnLeftClickOnly() {
+    TFormAbout about("1.0.0.1");
+    about.show();
+    UrlCatcher catcher;
+    for (const char *scheme : {"http", "https", "mailto"})
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    const auto unset = qScopeGuard([] {
+        for (const char *scheme : {"http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    });
+    for (QLabel *link : {about.LabelURL, about.LabelEmail}) {
+        QTest::mouseClick(link, Qt::RightButton);
+        QTest::mouseClick(link, Qt::MiddleButton);
+    }
+    QVERIFY(catcher.urls.isEmpty());
+    QTest::mouseClick(about.LabelURL, Qt::LeftButton);
+    QTest::mouseClick(about.LabelEmail, Qt::LeftButton);
+    QCOMPARE(catcher.urls.size(), 2);
+    QCOMPARE(catcher.urls[1].scheme(), QString("mailto"));
+    snapshot(&about, "about");
+}
+
+void TestDialogs::settingsShowFolderWithoutTrailingSeparator() {
+    ScriptedPrompter prompter;
+    TFormPrgSettings dialog(prompter);
+    dialog.load(ProgramSettings{"/opt/orvex2/", true, false});
+    dialog.show();
+    snapshot(&dialog, "settings");
+    QCOMPARE(dialog.JvDirectoryEditDataDir->text(), QString("/opt/orvex2"));
+    QCOMPARE(dialog.values().DataFilesDir, QString("/opt/orvex2"));
+    dialog.load(ProgramSettings{"/", true, false});
+    QCOMPARE(dialog.JvDirectoryEditDataDir->text(), QString("/"));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -9,7 +9,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +51,7 @@ private slots:
     void closeWritesSettings();
     void closeWithUnwritableSettingsShowsErrorAndStays();
     void dateRowFitsTwoLinesBySensor();
+    void rangeLimitsAsStored();
 };
 
 void TestFormMain::firstRunWindowBounds() {
@@ -75,8 +79,9 @@ void TestFormMain::menusInOrder() {
     QCOMPARE(menus[1]->text(), QString("&Управление"));
     QCOMPARE(menus[2]->text(), QString("&Справка"));
     QCOMPARE(menuTexts(menus[0]->menu()),
-             QStringList({"Открыть файл данных", "Сохранить данные из памяти ОРВЕКС2", "-", "Показать график",
-                          "Экспорт в &Excel", "-", "Настройки программы", "-", "Выход"}));
+             QStringList({"Открыть файл данных", "Сохранить данные из памяти ОРВЕКС2", "Недавние файлы",
+                          "Открыть папку загрузок", "-", "Показать график", "Экспорт в &Excel", "-",
+                          "Настройки программы", "-", "Выход"}));
     QCOMPARE(menuTexts(menus[1]->menu()),
              QStringList({"Подключить", "-", "Принять данные из памяти ОРВЕКС2", "Прервать приём данных",
                           "Начать опрос косы", "Остановить опрос косы", "-", "Синхр. времени с ПК",
@@ -133,9 +138,27 @@ void TestFormMain::actionsFollowSession() {
     QCOMPARE(f.window->StatusPanel1->text(), QString("Ошибка"));
 }
 
+// The limits show what the settings file holds, however large, and a tab into them leaves their
+// text unselected.
+void TestFormMain::rangeLimitsAsStored() {
+    Fixture f("[HighlightData]\nDataMaxLimit=2500,5\nDataMinLimit=-1200,25\n");
+    QCOMPARE(f.window->JvSpinEditMaxLimit->value(), 2500.5);
+    QCOMPARE(f.window->JvSpinEditMinLimit->value(), -1200.25);
+    for (QDoubleSpinBox *limit : {f.window->JvSpinEditMaxLimit, f.window->JvSpinEditMinLimit}) {
+        QLineEdit *text = limit->findChild<QLineEdit *>();
+        QVERIFY(text);
+        QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(limit, &tabbedIn);
+        QVERIFY2(!text->hasSelectedText(), qPrintable(text->selectedText()));
+    }
+}
+
 void TestFormMain::layoutSizes() {
     Fixture f;
-    QCOMPARE(f.window->PanelActions->width(), 185);
+    // The designed width unless the type needs more for the group titles, which are never cut.
+    QVERIFY(f.window->PanelActions->width() >= 185);
+    for (QGroupBox *group : {f.window->GroupBoxLoadData, f.window->GroupBoxProgress, f.window->GroupBoxCommands})
+        QVERIFY2(group->minimumSizeHint().width() <= f.window->PanelActions->width(), qPrintable(group->title()));
     QCOMPARE(f.window->PanelOrvex2Info->height(), 55);
     QCOMPARE(f.window->PageControlData->count(), 3);
     QCOMPARE(f.window->PageControlData->tabText(2), QString("Текущие данные косы"));

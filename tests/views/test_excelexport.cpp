@@ -66,7 +66,8 @@ struct Fixture {
         source.chainsGrid = &chains;
         source.measGrid = &meas;
         source.selectedChain = 0;
-        source.identity = {"Устройство: ОРВЕКС2", "Серийный №: 00042", "Аппаратная версия: 3", "Версия ПО: 1.05"};
+        source.identity = {"Устройство: ОРВЕКС2", "Серийный №: 00042", "Аппаратная версия: 3",
+                           "Версия ПО: 1.05"};
     }
 
     Sheet build(ExportSource::Page page) {
@@ -87,6 +88,7 @@ private slots:
     void currentPageIdentityOnly();
     void checks_data();
     void checks();
+    void fileNameGetsXls_data();
     void fileNameGetsXls();
     void replaceRefusedKeepsFile();
 };
@@ -152,10 +154,41 @@ void TestExcelExport::checks() {
     QCOMPARE(int(CheckExport(f.source)), result);
 }
 
+// The window's export names the file ".xls" whatever was typed; the workbook writer (and with it
+// the command line) keeps a name ending in .xls and gives any other ".XLS".
+void TestExcelExport::fileNameGetsXls_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("exported");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("other extension") << "/tmp/a/report.txt"
+                                     << "/tmp/a/report.xls"
+                                     << "/tmp/a/report.XLS";
+    QTest::newRow("no extension") << "/tmp/a/report"
+                                  << "/tmp/a/report.xls"
+                                  << "/tmp/a/report.XLS";
+    QTest::newRow("lone final dot") << "/tmp/a/report."
+                                    << "/tmp/a/report.xls"
+                                    << "/tmp/a/report.XLS";
+    QTest::newRow("upper-case xls") << "/tmp/a/report.XLS"
+                                    << "/tmp/a/report.xls"
+                                    << "/tmp/a/report.XLS";
+    QTest::newRow("lower-case xls") << "/tmp/a/report.xls"
+                                    << "/tmp/a/report.xls"
+                                    << "/tmp/a/report.xls";
+    QTest::newRow("dot in a folder only") << "/tmp/a.b/report"
+                                          << "/tmp/a.b/report.xls"
+                                          << "/tmp/a.b/report.XLS";
+    QTest::newRow("two extensions") << "/tmp/a/report.2024.txt"
+                                    << "/tmp/a/report.2024.xls"
+                                    << "/tmp/a/report.2024.XLS";
+}
+
 void TestExcelExport::fileNameGetsXls() {
-    QCOMPARE(ExcelFileName("/tmp/a/report.txt"), QString("/tmp/a/report.xls"));
-    QCOMPARE(ExcelFileName("/tmp/a/report"), QString("/tmp/a/report.xls"));
-    QCOMPARE(ExcelFileName("/tmp/a.b/report.XLS"), QString("/tmp/a.b/report.xls"));
+    QFETCH(QString, chosen);
+    QFETCH(QString, exported);
+    QFETCH(QString, written);
+    QCOMPARE(ExcelFileName(chosen), exported);
+    QCOMPARE(TBiffWriter::WorkbookFileName(chosen), written);
 }
 
 void TestExcelExport::replaceRefusedKeepsFile() {

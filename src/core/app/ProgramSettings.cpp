@@ -20,7 +20,8 @@ bool AcceptDataFolder(const QString &folder, Prompter &prompter) {
     if (prompter.ask(QStringLiteral("Внимание"), question, Prompter::Icon::None, Prompter::Buttons(Prompter::Yes) | Prompter::No) !=
         Prompter::Yes)
         return false;
-    const QFileInfo info(folder);
+    // "/path/new/" names the folder "new" as "/path/new" does.
+    const QFileInfo info(QDir::cleanPath(folder));
     if (!folder.isEmpty() && QDir(info.absolutePath()).mkdir(info.fileName()))
         return true;
     prompter.ask(QStringLiteral("Ошибка"), QStringLiteral("Не удалось создать папку \"") + folder + QStringLiteral("\"."),

@@ -1,6 +1,7 @@
 #include "BiffWriter.h"
 
 #include "util/Cp1251Codec.h"
+#include "util/FileNames.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -30,8 +31,7 @@ QString TBiffWriter::WorkbookFileName(const QString &name) {
     const QString suffix = QFileInfo(name).suffix();
     if (suffix.compare(QLatin1StringView("XLS"), Qt::CaseInsensitive) == 0)
         return name;
-    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-    return base + QStringLiteral(".XLS");
+    return WithoutExtension(name) + QStringLiteral(".XLS");
 }
 
 void TBiffWriter::setFileName(const QString &name) {

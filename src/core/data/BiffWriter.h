@@ -26,7 +26,8 @@ public:
 
     const QString &FileName() const { return m_fileName; }
     // The name the workbook is written under: the given one when it ends in .xls (any case),
-    // else with its extension replaced by (or, without one, followed by) ".XLS".
+    // else with its extension (a lone final dot included) replaced by (or, without one, followed
+    // by) ".XLS".
     static QString WorkbookFileName(const QString &name);
     // Takes WorkbookFileName(name).
     void setFileName(const QString &name);

@@ -3,6 +3,7 @@
 #include "MemoryGridWorkbook.h"
 #include "Translit.h"
 #include "util/DateTimeText.h"
+#include "util/FileNames.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -58,10 +59,7 @@ ExportCheck CheckExport(const ExportSource &source) {
 }
 
 QString ExcelFileName(const QString &chosen) {
-    const QFileInfo info(chosen);
-    const QString suffix = info.suffix();
-    const QString stem = suffix.isEmpty() ? chosen : chosen.left(chosen.size() - suffix.size() - 1);
-    return stem + QStringLiteral(".xls");
+    return WithoutExtension(chosen) + QStringLiteral(".xls");
 }
 
 int BuildWorkbook(TBiffWriter &writer, const ExportSource &source) {

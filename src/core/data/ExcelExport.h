@@ -28,7 +28,7 @@ struct ExportSource {
 enum class ExportCheck { Go, Stop, NoData };
 ExportCheck CheckExport(const ExportSource &source);
 
-// The chosen name with its extension replaced by ".xls".
+// The chosen name with its extension (a lone final dot included) replaced by ".xls".
 QString ExcelFileName(const QString &chosen);
 
 // Writes the page's workbook into the writer and ends the sheet; answers how many grid cells did
