@@ -98,7 +98,7 @@ Figure sqliteInsertFloor(const QString &path, int count) {
         "INTEGER, LTkLabel VARCHAR, SensorCount INTEGER, RecordType INTEGER, LErrCode INTEGER, LVcc "
         "INTEGER, LMeasPeriod INTEGER, LMeasCount INTEGER);"
         "CREATE TABLE RawMeasData(MeasId INTEGER, SensorDistance INTEGER, SensorVal REAL);"
-        "CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId, SensorDistance); BEGIN;",
+        "CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId, SensorDistance, SensorVal); BEGIN;",
         nullptr, nullptr, nullptr);
     sqlite3_stmt *measure = nullptr, *reading = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO RawMeasures VALUES(?,?,?,?,?,?,?,?,?,?,?,?)", -1, &measure, nullptr);

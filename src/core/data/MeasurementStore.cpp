@@ -151,8 +151,9 @@ void MeasurementStore::CreateStore() {
         m_db.exec(CreateRawMeasData);
         // The tables themselves stay as other readers of the file know them; this index only lets
         // a chain's table fetch its readings, in order, without scanning and sorting every reading
-        // stored.
-        m_db.exec(QStringLiteral("CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId, SensorDistance);"));
+        // stored. It holds the temperature too, so the fetch never turns to the table itself.
+        m_db.exec(QStringLiteral(
+            "CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId, SensorDistance, SensorVal);"));
         transaction.commit();
     }
     if (dropped)
