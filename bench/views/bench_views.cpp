@@ -7,7 +7,8 @@
 //
 // N is 1 000 and 10 000; ORVEX2_BENCH_LARGE=1 adds 100 000 (a file of about 150 MB, minutes on
 // two busy cores), and ORVEX2_BENCH_SIZES=1000,100000 chooses the sizes. The one chain of 166
-// readings per measurement holds 10 000 measurements unless ORVEX2_BENCH_CHAIN says otherwise.
+// readings per measurement holds 100 000 measurements, the size its target is set for, unless
+// ORVEX2_BENCH_CHAIN says otherwise.
 #include "DataFileCommands.h"
 #include "DeviceWiring.h"
 #include "FormMain.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -96,7 +98,7 @@ Figure sqliteInsertFloor(const QString &path, int count) {
         "INTEGER, LTkLabel VARCHAR, SensorCount INTEGER, RecordType INTEGER, LErrCode INTEGER, LVcc "
         "INTEGER, LMeasPeriod INTEGER, LMeasCount INTEGER);"
         "CREATE TABLE RawMeasData(MeasId INTEGER, SensorDistance INTEGER, SensorVal REAL);"
-        "CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId); BEGIN;",
+        "CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId, SensorDistance, SensorVal); BEGIN;",
         nullptr, nullptr, nullptr);
     sqlite3_stmt *measure = nullptr, *reading = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO RawMeasures VALUES(?,?,?,?,?,?,?,?,?,?,?,?)", -1, &measure, nullptr);
@@ -266,6 +268,8 @@ Figure openShown(const QString &file, int expected) {
     Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}), Fs, prompter);
     TFormMain window(session);
     showAndSettle(window);
+    // What writing the file left freed goes back to the system, so the peak is the opening's.
+    malloc_trim(0);
     Bench::resetPeakRss();
     const double start = Bench::cpuSeconds();
     window.FileCommands->ActionDataFileOpenAccept(file);
@@ -408,10 +412,10 @@ int main(int argc, char **argv) {
     report("download_shown_over_hidden", shown.cpu / hidden.cpu, "ratio", "<=", 1.3);
     report("download_shown_peak_300x100", shown.peakMb, "MB", "<=", 400);
 
-    // ORVEX2_BENCH_CHAIN sets the measurements of the one chain (10 000 unless given).
+    // ORVEX2_BENCH_CHAIN sets the measurements of the one chain (100 000 unless given).
     const int chain = qEnvironmentVariableIntValue("ORVEX2_BENCH_CHAIN") > 0
                           ? qEnvironmentVariableIntValue("ORVEX2_BENCH_CHAIN")
-                          : 10000;
+                          : 100000;
     const QString chainFile = writeArchive(dir.filePath("chain.ox2"), chain, 166, true);
     report(name("one_chain_peak", chain, "x166"), openShown(chainFile, chain).peakMb, "MB", "<=", 400);
     QFile::remove(chainFile);

@@ -55,6 +55,28 @@ quint32 toRgb(const QColor &c) {
     return quint32(c.rgb() & 0xFFFFFF);
 }
 
+// With thousands of lines a replot costs as much as the whole picture, and every setting applied
+// replots. So the lines' layer is left out of the replots while the window is hidden and while it
+// prepares to show, and the lines are drawn once, when that ends.
+void drawLines(QCustomPlot *chart, bool drawn) {
+    if (QCPLayer *lines = chart->layer(QStringLiteral("main")))
+        lines->setVisible(drawn);
+}
+
+class LinesDrawnOnceAtEnd {
+public:
+    explicit LinesDrawnOnceAtEnd(QCustomPlot *chart) : m_chart(chart) { drawLines(m_chart, false); }
+    ~LinesDrawnOnceAtEnd() {
+        drawLines(m_chart, true);
+        m_chart->replot();
+    }
+    LinesDrawnOnceAtEnd(const LinesDrawnOnceAtEnd &) = delete;
+    LinesDrawnOnceAtEnd &operator=(const LinesDrawnOnceAtEnd &) = delete;
+
+private:
+    QCustomPlot *m_chart;
+};
+
 void enableTimer(QTimer *timer, bool enabled) {
     if (!enabled)
         timer->stop();
@@ -451,15 +473,15 @@ void TFormGraphic::SetGraphMode(GraphMode graphMode, const QString &caption) {
 }
 
 void TFormGraphic::takeLines() {
+    if (!isVisible())
+        drawLines(Chart1, false); // drawn when the window is shown
     const GraphLineLists &lines = m_session.graphLines();
     Chart1->setLines(lines.lines());
     // The rows of the old lines would point at series that are gone.
     rebuildLineRows();
     applyPointStyles();
-    if (!isVisible()) {
-        Chart1->replot();
-        return;
-    }
+    if (!isVisible())
+        return; // drawn when the window is shown
     if (const std::optional<FirstPointFollow> &follow = lines.firstPointFollow()) {
         m_nav.ViewAll(follow->bounds, nowDays());
         m_nav.x = FollowFirstX(m_nav.x, follow->time);
@@ -585,6 +607,7 @@ void TFormGraphic::showEvent(QShowEvent *event) {
 }
 
 void TFormGraphic::PrepareToShow() {
+    const LinesDrawnOnceAtEnd drawOnce(Chart1);
     rebuildLineRows();
     {
         const QSignalBlocker block(JvGroupBoxLimitLines);

@@ -65,7 +65,7 @@ void TestStore::schemaIsRecreatedOtherTablesStay() {
                  {"Other", "CREATE TABLE Other(x INTEGER)"},
                  {"RawMeasData",
                   "CREATE TABLE RawMeasData(MeasId INTEGER, SensorDistance INTEGER, SensorVal REAL)"},
-                 {"RawMeasDataByMeasId", "CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId)"},
+                 {"RawMeasDataByMeasId", "CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId, SensorDistance, SensorVal)"},
                  {"RawMeasures",
                   "CREATE TABLE RawMeasures(Id INTEGER, MeasNum INTEGER, MeasTime VARCHAR, TkType "
                   "INTEGER, TkSN INTEGER, LTkLabel VARCHAR, SensorCount INTEGER, RecordType INTEGER, "

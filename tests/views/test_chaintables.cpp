@@ -2,6 +2,7 @@
 #include "app/Session.h"
 #include "data/ChainTables.h"
 #include "data/MeasurementStore.h"
+#include "data/SqliteDatabase.h"
 #include "graph/GraphLines.h"
 
 #include <QSignalSpy>
@@ -59,6 +60,9 @@ private slots:
     void outOfRange();
     void tableRebuildKeepsTheState_data();
     void tableRebuildKeepsTheState();
+    void handMadeStoreCells_data();
+    void handMadeStoreCells();
+    void handMadeStoreGraphLines();
 };
 
 void TestChainTables::gridSetUp_data() {
@@ -280,6 +284,123 @@ void TestChainTables::tableRebuildKeepsTheState() {
         QVERIFY(!session.isActionEnabled(ActionId::ActionDownloadData));
         QVERIFY(!session.isActionEnabled(ActionId::ActionStartChainPolling));
     }
+}
+
+namespace {
+
+// A store written by hand, not by StoreRecord: chain "K" has records Id 1, 3, 4, 5 and 6, inserted out
+// of order, with a record of another chain (Id 2) and one with a broken time (Id 5) between them.
+// Readings are inserted out of position order; the temperatures are the texts the store keeps for
+// the singles 21.3, 25.01 and -4.99 and the placeholder -273.
+const char *const HandMadeRows =
+    "INSERT INTO RawMeasures VALUES(4, 40, '2024-03-15 10:20:00', 0, 7, 'K', 3, 0, 0, 0, 0, 0);"
+    "INSERT INTO RawMeasures VALUES(1, 10, '2024-03-15 10:05:00', 0, 7, 'K', 3, 0, 0, 0, 0, 0);"
+    "INSERT INTO RawMeasures VALUES(2, 20, '2024-03-15 10:10:00', 0, 8, 'OTHER', 1, 0, 0, 0, 0, 0);"
+    "INSERT INTO RawMeasures VALUES(3, 30, '0001-01-01 01:01:01', 0, 7, 'K', 1, 0, 0, 0, 0, 0);"
+    "INSERT INTO RawMeasures VALUES(5, 50, '2024-03-xx 10:25:00', 0, 7, 'K', 4, 0, 0, 0, 0, 0);"
+    "INSERT INTO RawMeasures VALUES(6, 60, '2024-03-15 10:30:00', 5, 7, 'K', 1, 0, 0, 0, 0, 0);"
+    "INSERT INTO RawMeasData VALUES(1, 350, -4.98999977111816);"
+    "INSERT INTO RawMeasData VALUES(1, 150, 21.2999992370605);"
+    "INSERT INTO RawMeasData VALUES(1, 250, 25.0100002288818);"
+    "INSERT INTO RawMeasData VALUES(2, 100, 1);"
+    "INSERT INTO RawMeasData VALUES(3, 100, 7.5);"
+    "INSERT INTO RawMeasData VALUES(4, 150, -273);"
+    "INSERT INTO RawMeasData VALUES(4, 250, 0);"
+    "INSERT INTO RawMeasData VALUES(5, 100, 1);"
+    "INSERT INTO RawMeasData VALUES(5, 200, 2);"
+    "INSERT INTO RawMeasData VALUES(5, 300, 3);"
+    "INSERT INTO RawMeasData VALUES(5, 400, 4);"
+    "INSERT INTO RawMeasData VALUES(6, 100, 1.5);";
+
+void writeHandMadeStore(Fixture &f) {
+    SqliteDatabase db;
+    db.open(f.store.path());
+    db.exec(QString::fromUtf8(HandMadeRows));
+    db.close();
+}
+
+} // namespace
+
+// Each cell of chain "K" as the table renders it: (field, position) by time is (column, row), by
+// sensor (row, column). Sensor names differ between the views: 150, 250 and 350 truncate by time
+// and round half to even by sensor.
+void TestChainTables::handMadeStoreCells_data() {
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QStringList>("cells"); // "field,position,text"
+    const QStringList common{
+        "0,0,№ замера", "1,0,Дата, время", "2,0,Номер косы", "3,0,№/расст. дат.", "5,0,№/расст. дат.",
+        // Id 1: readings in position order.
+        "0,1,10", "1,1,15.03.2024 10:05:00", "2,1,7",
+        // Id 3: the impossible date is shown as it is.
+        "0,2,30", "1,2,01.01.0001 01:01:01", "2,2,7", "3,2,№1: 7,50",
+        // Id 4: the placeholder temperature is shown as it is; no third reading.
+        "0,3,40", "5,3,",
+        // Id 5: a broken time shows the number only, and its four readings widen nothing.
+        "0,4,50", "1,4,", "2,4,", "3,4,",
+        // Id 6: TkType 5 names nothing, so its reading has no cell.
+        "0,5,60", "1,5,15.03.2024 10:30:00", "3,5,",
+        // Past the last record and the widest record.
+        "0,6,", "6,1,"};
+    QTest::newRow("by time") << 0
+                             << common + QStringList{"3,1,№1: 21,30", "4,1,№2: 25,01", "5,1,№3: -4,99",
+                                                     "3,3,№1: -273,00", "4,3,№2: 0,00"};
+    QTest::newRow("by sensor") << 1
+                               << common + QStringList{"3,1,№2: 21,30", "4,1,№2: 25,01", "5,1,№4: -4,99",
+                                                       "3,3,№2: -273,00", "4,3,№2: 0,00"};
+}
+
+void TestChainTables::handMadeStoreCells() {
+    QFETCH(int, view);
+    QFETCH(QStringList, cells);
+    Fixture f;
+    writeHandMadeStore(f);
+    f.tables.setView(ChainTables::View(view));
+    f.tables.FillChainsGrid();
+    QCOMPARE(f.tables.chainsGrid().cell(0, 1), QString("K"));
+    const StringGridModel &meas = f.tables.measGrid();
+    // Five records and a header along one side, the widest record (3 readings) + 3 along the other.
+    QCOMPARE(view == 0 ? meas.RowCount() : meas.ColCount(), 6);
+    QCOMPARE(view == 0 ? meas.ColCount() : meas.RowCount(), 6);
+    for (const QString &c : cells) {
+        const QStringList parts = c.split(u',');
+        const int k = parts[0].toInt(), p = parts[1].toInt();
+        const QString text = parts.mid(2).join(u',');
+        const QString shown = view == 0 ? meas.cell(k, p) : meas.cell(p, k);
+        if (shown != text)
+            QFAIL(qPrintable(
+                QString("field %1 of position %2: \"%3\", expected \"%4\"").arg(k).arg(p).arg(shown, text)));
+        // The view reads the same text through the model's interface.
+        const QModelIndex index = view == 0 ? meas.index(p, k) : meas.index(k, p);
+        QCOMPARE(index.data().toString(), text);
+    }
+    // The header of the date field is fixed: a row by time, a column by sensor.
+    QCOMPARE((view == 0 ? meas.index(0, 1) : meas.index(1, 0)).data(StringGridModel::FixedCellRole).toBool(),
+             true);
+    QCOMPARE(meas.index(1, 1).data(StringGridModel::FixedCellRole).toBool(), false);
+}
+
+// The same pass makes the graph lines: the impossible date gives no time point, the placeholder
+// temperature a gap, the broken time and the other chain nothing; by sensor a reading of any type
+// goes to its measurement's line.
+void TestChainTables::handMadeStoreGraphLines() {
+    Fixture f;
+    writeHandMadeStore(f);
+    f.tables.FillChainsGrid();
+    QCOMPARE(f.lines.LinesByTime.size(), 3);
+    QCOMPARE(f.lines.LinesByTime[0].Caption, QString("№1"));
+    QCOMPARE(f.lines.LinesByTime[0].Points.size(), 2);
+    QCOMPARE(f.lines.LinesByTime[0].Points[0].y(), 21.2999992370605);
+    QVERIFY(std::isnan(f.lines.LinesByTime[0].Points[1].y()));
+    QCOMPARE(f.lines.LinesByTime[2].Caption, QString("№3"));
+    QCOMPARE(f.lines.LinesByTime[2].Points.size(), 1);
+
+    f.tables.RadioGroupMeasDataSortClick(ChainTables::BySensor);
+    QStringList captions;
+    for (const TGraphLine &line : f.lines.LinesBySensor)
+        captions << line.Caption + u'/' + QString::number(line.Points.size());
+    QCOMPARE(captions, QStringList({"15.03.2024 10:05:00/3", "01.01.0001 01:01:01/1", "15.03.2024 10:20:00/2",
+                                    "15.03.2024 10:30:00/1"}));
+    QCOMPARE(f.lines.LinesBySensor[1].Points[0], QPointF(7.5, 1.0));
 }
 
 QTEST_GUILESS_MAIN(TestChainTables)

@@ -1,5 +1,6 @@
 #include "app/ScriptedPrompter.h"
 #include "data/ExcelExport.h"
+#include "data/TextGridModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ struct Fixture {
     QList<TOrvex2DataRec> records;
     RecordGridModel memory{records, RecordGridModel::Numbering::ByMeasNum, RecordGridModel::MemoryLayout,
                            FormatSettings::with(u',', u'.')};
-    StringGridModel chains, meas;
+    TextGridModel chains, meas;
     ExportSource source;
 
     Fixture() {

@@ -5,28 +5,14 @@
 #include "util/DateTimeText.h"
 #include "util/StringFunc.h"
 
-#include <cmath>
+#include <limits>
 
 namespace {
-
-const QString ReadingHeader = QStringLiteral("№/расст. дат.");
 
 bool toInt(const QString &text, int &value) {
     bool ok = false;
     value = text.toInt(&ok);
     return ok;
-}
-
-// The six numbers of a stored "yyyy-mm-dd hh:nn:ss" text taken apart by position, as the
-// controller's wall-clock time; an invalid date-time when any of them is not an integer.
-QDateTime parseMeasTime(const QString &text) {
-    int part[6];
-    const int start[6] = {0, 5, 8, 11, 14, 17};
-    const int length[6] = {4, 2, 2, 2, 2, 2};
-    for (int i = 0; i < 6; ++i)
-        if (!toInt(text.mid(start[i], length[i]), part[i]))
-            return QDateTime();
-    return WallClock(QDate(part[0], part[1], part[2]), QTime(part[3], part[4], part[5]));
 }
 
 // A transaction around the reads of one rebuild. It ends however the rebuild ends; an error while
@@ -52,13 +38,67 @@ private:
     bool m_open = true;
 };
 
-bool isSensorNumber(qint64 tkType) { return tkType == 0 || tkType == 3; }
-bool isDistance(qint64 tkType) { return tkType == 1 || tkType == 2; }
+// The graph lines of a chain, built in the same pass as its table: by time one line per reading
+// name, by sensor one line per date text of a measurement.
+class GraphPass {
+public:
+    GraphPass(GraphLineLists &lines, const MeasTableModel &table, qsizetype records)
+        : m_lines(lines), m_table(table), m_records(records),
+          m_byTime(table.view() == MeasTableModel::View::ByTime) {}
+
+    void startRecord(qint64 tkType, const QDateTime &time) {
+        m_tkType = tkType;
+        m_time = time;
+        m_days = DateTimeToDays(time);
+        m_profile = -1;
+    }
+
+    void addReading(qint64 sensorDistance, double value) {
+        if (m_byTime) {
+            // A reading of a type without names of its own has no line.
+            if (const int line = timeLine(sensorDistance); line >= 0)
+                m_lines.AddTimePoint(m_lines.LinesByTime[line], m_days, value);
+            return;
+        }
+        // Every reading of the measurement goes to its one line, whatever its type.
+        if (m_profile < 0)
+            m_profile = m_lines.FindOrAddGraphLine(m_lines.LinesBySensor, m_table.dateText(m_time));
+        m_lines.AddSensorPoint(m_lines.LinesBySensor[m_profile], double(sensorDistance) / 100.0, value);
+    }
+
+private:
+    // The line of a reading's name, found once per type and position rather than once per reading.
+    int timeLine(qint64 sensorDistance) {
+        const qint64 key = sensorDistance * 8 + (m_tkType >= 0 && m_tkType < 4 ? m_tkType : 4);
+        if (const auto found = m_timeLines.constFind(key); found != m_timeLines.cend())
+            return found.value();
+        const QString name = m_table.sensorName(m_tkType, sensorDistance);
+        int line = -1;
+        if (!name.isEmpty()) {
+            const qsizetype before = m_lines.LinesByTime.size();
+            line = m_lines.FindOrAddGraphLine(m_lines.LinesByTime, name);
+            if (m_lines.LinesByTime.size() > before)
+                m_lines.LinesByTime[line].Points.reserve(m_records);
+        }
+        m_timeLines.insert(key, line);
+        return line;
+    }
+
+    GraphLineLists &m_lines;
+    const MeasTableModel &m_table;
+    qsizetype m_records;
+    bool m_byTime;
+    QHash<qint64, int> m_timeLines;
+    qint64 m_tkType = 0;
+    QDateTime m_time;
+    double m_days = 0;
+    int m_profile = -1;
+};
 
 } // namespace
 
 ChainTables::ChainTables(GraphLineLists &lines, FormatSettings fs, QObject *parent)
-    : QObject(parent), m_lines(lines), m_fs(std::move(fs)) {
+    : QObject(parent), m_lines(lines), m_fs(std::move(fs)), m_meas(m_fs) {
     InitChainsGrid();
     InitMeasGrid();
 }
@@ -83,23 +123,7 @@ void ChainTables::InitChainsGrid() {
 }
 
 void ChainTables::InitMeasGrid() {
-    m_meas.clearCells();
-    m_meas.setDefaults(20, 80);
-    m_meas.setSize(3, 3);
-    const QString third = m_byLabel ? QStringLiteral("Номер косы") : QStringLiteral("Метка косы");
-    if (m_view == ByTime) {
-        m_meas.setFixed(0, 1);
-        m_meas.setColWidth(0, 60);
-        m_meas.setColWidth(1, 110);
-        m_meas.setCell(0, 0, QStringLiteral("№ замера"));
-        m_meas.setCell(1, 0, QStringLiteral("Дата, время"));
-        m_meas.setCell(2, 0, third);
-    } else {
-        m_meas.setFixed(1, 0);
-        m_meas.setCell(0, 0, QStringLiteral("№ замера"));
-        m_meas.setCell(0, 1, QStringLiteral("Дата, время"));
-        m_meas.setCell(0, 2, third);
-    }
+    m_meas.reset(m_view == ByTime ? MeasTableModel::View::ByTime : MeasTableModel::View::BySensor, m_byLabel);
 }
 
 void ChainTables::FillChainsGrid() {
@@ -169,14 +193,13 @@ void ChainTables::FillMeasTable(int chain) {
     const QList<StoredRecord> records =
         m_byLabel ? m_store->recordsByLabel(first) : m_store->recordsByNumber(number, sensors);
     m_meas.beginBulkChange();
-    InitMeasGrid();
-    if (m_view == ByTime)
-        m_meas.setRowCount(int(records.size()) + 1);
-    else
-        m_meas.setColCount(int(records.size()) + 1);
     try {
-        for (int i = 0; i < records.size(); ++i)
-            showRecord(records[i], i + 1);
+        fillTable(records, [&](const MeasurementStore::ReadingVisitor &visit) {
+            if (m_byLabel)
+                m_store->readingsByLabel(first, visit);
+            else
+                m_store->readingsByNumber(number, sensors, visit);
+        });
     } catch (...) {
         m_meas.endBulkChange();
         throw;
@@ -184,78 +207,46 @@ void ChainTables::FillMeasTable(int chain) {
     m_meas.endBulkChange();
     transaction.commit();
     m_lines.AttachGraphLines();
-    m_lines.SetGraphMode(m_view == ByTime ? GraphMode::ByTime : GraphMode::BySensor, chainTitle(chain, number));
+    m_lines.SetGraphMode(m_view == ByTime ? GraphMode::ByTime : GraphMode::BySensor,
+                         chainTitle(chain, number));
     onMeasTableFilled();
+}
+
+// The records come in Id order and their readings, read with one query, in the same order: one
+// walk over both fills the table and the graph lines.
+void ChainTables::fillTable(const QList<StoredRecord> &records,
+                            const std::function<void(MeasurementStore::ReadingVisitor)> &readings) {
+    InitMeasGrid();
+    qsizetype expected = 0;
+    for (const StoredRecord &record : records)
+        expected += record.SensorCount;
+    m_meas.prepare(int(records.size()), expected);
+    GraphPass graph(m_lines, m_meas, records.size());
+    qsizetype next = 0;
+    bool shown = false; // the readings of the record appended last are shown
+    auto appendUpTo = [&](qint64 id) {
+        while (next < records.size() && records[next].Id <= id) {
+            const StoredRecord &record = records[next++];
+            shown = m_meas.appendRecord(record) && record.Id == id;
+            if (shown)
+                graph.startRecord(record.TkType, m_meas.lastTime());
+        }
+    };
+    readings([&](qint64 measId, qint64 sensorDistance, double value) {
+        if (next == 0 || records[next - 1].Id != measId)
+            appendUpTo(measId);
+        if (!shown || records[next - 1].Id != measId)
+            return;
+        m_meas.appendReading(sensorDistance, value);
+        graph.addReading(sensorDistance, value);
+    });
+    appendUpTo(std::numeric_limits<qint64>::max());
 }
 
 QString ChainTables::chainTitle(int chain, qint64 number) const {
     if (m_byLabel)
         return QStringLiteral("График для термокосы '") + m_chains.cell(0, chain + 1) + u'\'';
     return QStringLiteral("График для термокосы № ") + QString::number(number);
-}
-
-void ChainTables::growReadingHeaders(int readings) {
-    if (m_view == ByTime) {
-        if (readings + 3 <= m_meas.ColCount())
-            return;
-        m_meas.setColCount(readings + 3);
-        for (int x = 3; x < m_meas.ColCount(); ++x)
-            m_meas.setCell(x, 0, ReadingHeader);
-    } else {
-        if (readings + 3 <= m_meas.RowCount())
-            return;
-        m_meas.setRowCount(readings + 3);
-        for (int y = 3; y < m_meas.RowCount(); ++y)
-            m_meas.setCell(0, y, ReadingHeader);
-    }
-}
-
-void ChainTables::showRecord(const StoredRecord &record, int p) {
-    const bool byTime = m_view == ByTime;
-    auto put = [&](int k, const QString &text) {
-        if (byTime)
-            m_meas.setCell(k, p, text);
-        else
-            m_meas.setCell(p, k, text);
-    };
-    put(0, QString::number(record.MeasNum));
-    const QDateTime time = parseMeasTime(record.MeasTime);
-    if (!time.isValid())
-        return;
-    const QString dateText = FormatDateTimePattern(QStringLiteral("dd.mm.yyyy hh:nn:ss"), time, m_fs);
-    put(1, dateText);
-    put(2, m_byLabel ? QString::number(record.TkSN) : record.LTkLabel);
-
-    const QList<StoredReading> readings = m_store->readingsOf(record.Id);
-    growReadingHeaders(int(readings.size()));
-    const double days = DateTimeToDays(time);
-    // By sensor every reading of the record goes to the one line of its measurement.
-    const int profile =
-        byTime || readings.isEmpty() ? -1 : m_lines.FindOrAddGraphLine(m_lines.LinesBySensor, dateText);
-    for (int j = 0; j < readings.size(); ++j) {
-        const double v = readings[j].SensorVal;
-        const qint64 raw = readings[j].SensorDistance;
-        const QString value = FormatFixed(v, 2, m_fs);
-        if (byTime) {
-            QString name;
-            if (isSensorNumber(record.TkType))
-                name = QStringLiteral("№") + QString::number(raw / 100);
-            else if (isDistance(record.TkType))
-                name = u'L' + FormatFixed(double(raw) / 100.0, 2, m_fs);
-            else
-                continue; // no name of its own: neither a cell nor a graph point
-            put(j + 3, name + QStringLiteral(": ") + value);
-            TGraphLine &line = m_lines.LinesByTime[m_lines.FindOrAddGraphLine(m_lines.LinesByTime, name)];
-            m_lines.AddTimePoint(line, days, v);
-        } else {
-            const double d = double(raw) / 100.0;
-            if (isSensorNumber(record.TkType))
-                put(j + 3, QStringLiteral("№") + QString::number(qint64(std::nearbyint(d))) + QStringLiteral(": ") + value);
-            else if (isDistance(record.TkType))
-                put(j + 3, u'L' + FormatFixed(d, 2, m_fs) + QStringLiteral(": ") + value);
-            m_lines.AddSensorPoint(m_lines.LinesBySensor[profile], d, v);
-        }
-    }
 }
 
 bool IsOutOfRange(const QString &cellText, double max, double min, const FormatSettings &fs) {

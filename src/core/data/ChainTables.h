@@ -1,14 +1,14 @@
 #pragma once
 
-#include "StringGridModel.h"
+#include "MeasTableModel.h"
+#include "MeasurementStore.h"
+#include "TextGridModel.h"
 #include "util/FormatSettings.h"
 
 #include <QObject>
 #include <functional>
 
 class GraphLineLists;
-class MeasurementStore;
-struct StoredRecord;
 
 // The page "Структурированные данные": the chains found in the store (one row each, grouped by
 // label or by chain number and sensor count) and the measurement table of the selected chain, by
@@ -26,8 +26,8 @@ public:
     void setView(View view) { m_view = view; }
     View view() const { return m_view; }
 
-    StringGridModel &chainsGrid() { return m_chains; }
-    StringGridModel &measGrid() { return m_meas; }
+    TextGridModel &chainsGrid() { return m_chains; }
+    MeasTableModel &measGrid() { return m_meas; }
     int SelectedChain() const { return m_selectedChain; }
 
     // The two grids' start-up layout for the current grouping and view.
@@ -48,8 +48,8 @@ public:
     std::function<void()> onMeasTableFilled = [] {};
 
 private:
-    void showRecord(const StoredRecord &record, int p);
-    void growReadingHeaders(int readings);
+    void fillTable(const QList<StoredRecord> &records,
+                   const std::function<void(MeasurementStore::ReadingVisitor)> &readings);
     QString chainTitle(int chain, qint64 number) const;
 
     GraphLineLists &m_lines;
@@ -57,8 +57,8 @@ private:
     MeasurementStore *m_store = nullptr;
     bool m_byLabel = true;
     View m_view = ByTime;
-    StringGridModel m_chains;
-    StringGridModel m_meas;
+    TextGridModel m_chains;
+    MeasTableModel m_meas;
     int m_selectedChain = -1;
 };
 

@@ -50,10 +50,17 @@ struct MeasurementStore::Statements {
           recordsByNumber(db.prepare(
               QStringLiteral("SELECT * FROM RawMeasures WHERE TkSN=? AND SensorCount=? ORDER BY Id;"))),
           readings(db.prepare(
-              QStringLiteral("SELECT * FROM RawMeasData WHERE MeasId = ? ORDER BY SensorDistance;"))) {}
+              QStringLiteral("SELECT * FROM RawMeasData WHERE MeasId = ? ORDER BY SensorDistance;"))),
+          readingsByLabel(db.prepare(QStringLiteral(
+              "SELECT MeasId, SensorDistance, SensorVal FROM RawMeasData WHERE MeasId IN "
+              "(SELECT Id FROM RawMeasures WHERE LTkLabel = ?) ORDER BY MeasId, SensorDistance;"))),
+          readingsByNumber(db.prepare(
+              QStringLiteral("SELECT MeasId, SensorDistance, SensorVal FROM RawMeasData WHERE MeasId IN "
+                             "(SELECT Id FROM RawMeasures WHERE TkSN=? AND SensorCount=?) ORDER BY MeasId, "
+                             "SensorDistance;"))) {}
 
     SqliteStatement maxId, insertRecord, chainsByLabel, chainsByNumber, recordsByLabel, recordsByNumber,
-        readings;
+        readings, readingsByLabel, readingsByNumber;
     // Multi-row inserts by their number of rows, prepared when first needed.
     std::map<int, SqliteStatement> insertReadings;
 
@@ -143,8 +150,10 @@ void MeasurementStore::CreateStore() {
         m_db.exec(CreateRawMeasures);
         m_db.exec(CreateRawMeasData);
         // The tables themselves stay as other readers of the file know them; this index only lets
-        // a chain's table fetch each record's readings without scanning every reading stored.
-        m_db.exec(QStringLiteral("CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId);"));
+        // a chain's table fetch its readings, in order, without scanning and sorting every reading
+        // stored. It holds the temperature too, so the fetch never turns to the table itself.
+        m_db.exec(QStringLiteral(
+            "CREATE INDEX RawMeasDataByMeasId ON RawMeasData(MeasId, SensorDistance, SensorVal);"));
         transaction.commit();
     }
     if (dropped)
@@ -287,6 +296,24 @@ QList<StoredReading> MeasurementStore::readingsOf(qint64 id) {
     while (st.step())
         readings.append({st.int64(1), st.real(2)});
     return readings;
+}
+
+void MeasurementStore::readReadings(SqliteStatement &st, const ReadingVisitor &visit) {
+    ResetOnExit resetter{st};
+    while (st.step())
+        visit(st.int64(0), st.int64(1), st.real(2));
+}
+
+void MeasurementStore::readingsByLabel(const QString &label, const ReadingVisitor &visit) {
+    SqliteStatement &st = statements().readingsByLabel;
+    st.bind(1, label);
+    readReadings(st, visit);
+}
+
+void MeasurementStore::readingsByNumber(qint64 chainNumber, qint64 sensorCount, const ReadingVisitor &visit) {
+    SqliteStatement &st = statements().readingsByNumber;
+    st.bind(1, chainNumber).bind(2, sensorCount);
+    readReadings(st, visit);
 }
 
 QString MeasurementStore::ValueText(float value) {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,11 @@ public:
     QList<StoredRecord> recordsByLabel(const QString &label);
     QList<StoredRecord> recordsByNumber(qint64 chainNumber, qint64 sensorCount);
     QList<StoredReading> readingsOf(qint64 id);
+    // Every reading of a chain's records with one query, record after record in Id order and each
+    // record's readings in SensorDistance order: visit(MeasId, SensorDistance, SensorVal).
+    using ReadingVisitor = std::function<void(qint64 measId, qint64 sensorDistance, double sensorVal)>;
+    void readingsByLabel(const QString &label, const ReadingVisitor &visit);
+    void readingsByNumber(qint64 chainNumber, qint64 sensorCount, const ReadingVisitor &visit);
 
     // Text of a temperature as stored: the single widened to double, 15 significant digits,
     // no trailing zeros, always with a point: 21.5, 21.2999992370605, -273.
@@ -96,6 +102,7 @@ private:
     struct Statements;
     Statements &statements();
     QList<StoredRecord> readRecords(SqliteStatement &st);
+    void readReadings(SqliteStatement &st, const ReadingVisitor &visit);
     qint64 maxId();
     void insertRows(const TOrvex2DataRec &record, qint64 id);
     void removeRecord(qint64 id);

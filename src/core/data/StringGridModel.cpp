@@ -2,9 +2,13 @@
 
 StringGridModel::StringGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-int StringGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+int StringGridModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
 
-int StringGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_cols; }
+int StringGridModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_cols;
+}
 
 QVariant StringGridModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid())
@@ -49,42 +53,11 @@ void StringGridModel::setSize(int cols, int rows) {
     if (cols == m_cols && rows == m_rows)
         return;
     beginReset();
-    QList<QString> cells(qsizetype(cols) * rows);
-    for (int r = 0; r < std::min(rows, m_rows); ++r)
-        for (int c = 0; c < std::min(cols, m_cols); ++c)
-            cells[qsizetype(r) * cols + c] = std::move(m_cells[at(c, r)]);
-    m_cells = std::move(cells);
+    const int oldCols = m_cols, oldRows = m_rows;
     m_widths.resize(cols, m_defaultColWidth);
     m_cols = cols;
     m_rows = rows;
-    endReset();
-}
-
-QString StringGridModel::cell(int col, int row) const {
-    if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
-        return QString();
-    return m_cells[at(col, row)];
-}
-
-void StringGridModel::setCell(int col, int row, const QString &text) {
-    if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
-        return;
-    m_cells[at(col, row)] = text;
-    if (m_bulk > 0)
-        return;
-    const QModelIndex i = index(row, col);
-    emit dataChanged(i, i, {Qt::DisplayRole});
-}
-
-void StringGridModel::clearRow(int row) {
-    for (int c = 0; c < m_cols; ++c)
-        setCell(c, row, QString());
-}
-
-void StringGridModel::clearCells() {
-    beginReset();
-    for (QString &s : m_cells)
-        s.clear();
+    sizeChanged(oldCols, oldRows);
     endReset();
 }
 

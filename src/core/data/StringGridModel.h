@@ -5,8 +5,9 @@
 #include <QString>
 
 // A grid of texts addressed (column, row), as the chains grid and the measurement grid use it:
-// fixed header rows and columns are ordinary cells shown in their own colour, every column has a
-// width in pixels, and shrinking the grid forgets the texts of the cells that fall outside.
+// fixed header rows and columns are ordinary cells shown in their own colour, and every column has
+// a width in pixels. Where the texts come from is the subclass's business: TextGridModel keeps one
+// per cell, MeasTableModel renders them from a chain's readings when they are asked for.
 class StringGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -31,10 +32,8 @@ public:
     void beginBulkChange();
     void endBulkChange();
 
-    QString cell(int col, int row) const;
-    void setCell(int col, int row, const QString &text);
-    void clearRow(int row);
-    void clearCells();
+    // The text of a cell; empty outside the grid.
+    virtual QString cell(int col, int row) const = 0;
 
     int FixedRows() const { return m_fixedRows; }
     int FixedCols() const { return m_fixedCols; }
@@ -50,16 +49,22 @@ public:
 signals:
     void layoutSettingsChanged();
 
-private:
-    qsizetype at(int col, int row) const { return qsizetype(row) * m_cols + col; }
-
+protected:
+    bool contains(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
+    bool inBulkChange() const { return m_bulk > 0; }
+    // Inside a reset of the views (none of its own during a bulk change).
     void beginReset();
     void endReset();
+    // The grid changes from oldCols x oldRows to the counts now set; kept texts follow.
+    virtual void sizeChanged(int oldCols, int oldRows) {
+        Q_UNUSED(oldCols);
+        Q_UNUSED(oldRows);
+    }
 
+private:
     int m_bulk = 0;
     int m_cols = 0;
     int m_rows = 0;
-    QList<QString> m_cells;
     QList<int> m_widths;
     int m_fixedRows = 0;
     int m_fixedCols = 0;
