@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTableView>
 
@@ -56,6 +57,13 @@ DataFileCommands::DataFileCommands(TFormMain &window, Session &session)
             if (m_session.fileState().FileReadInProgress)
                 m_session.CancelRequested = true;
         });
+    // "Да" to the question about unsaved records saves them as this command does.
+    m_session.setSaveCommand([self = QPointer<DataFileCommands>(this)] {
+        if (!self)
+            return false;
+        self->ActionSaveDataToFileExecute();
+        return !self->m_session.unsavedRecords().any(UnsavedRecords::MemoryPanel);
+    });
 }
 
 QString DataFileCommands::FileFilter() { return QStringLiteral("Файлы данных (*.ox2 *.OX2)"); }
@@ -87,11 +95,16 @@ void DataFileCommands::ActionSaveDataToFileAccept(const QString &name) {
     MeasurementData &data = m_session.data();
     const QString saved = SaveDataFileAccepted(name, data.MemoryRecords(), data.memoryOrigin(),
                                                m_session.formatSettings(), m_session.prompter());
-    if (!saved.isEmpty())
-        m_window.ShowDataFileInTitle(saved);
+    if (saved.isEmpty())
+        return;
+    m_session.unsavedRecords().saved(UnsavedRecords::MemoryPanel);
+    m_window.ShowDataFileInTitle(saved);
 }
 
 void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
+    // The file's records replace those shown; records that exist only there are not dropped unasked.
+    if (!m_session.MayClearDataPanels())
+        return;
     // A stop pressed while nothing ran must not end this reading before its first block.
     m_session.CancelRequested = false;
     DataFileReadContext context{m_session.prompter(),

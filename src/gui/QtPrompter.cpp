@@ -29,6 +29,7 @@ Prompter::Button QtPrompter::ask(const QString &caption, const QString &text, Ic
     for (const auto &[ours, theirs] : map)
         if (buttons.testFlag(ours))
             box.addButton(theirs);
+    OpenBox open(*this);
     const int pressed = box.exec();
     for (const auto &[ours, theirs] : map)
         if (pressed == theirs)
