@@ -172,8 +172,13 @@ void Session::ClearRecords(UnsavedRecords::Panels panels) {
 // A file reading clears the panels inside its own store transaction, so the rows are deleted in
 // it rather than the store re-created.
 void Session::clearStore() {
-    if (m_store)
-        RunOnStore([this] { m_store->RemoveAllRecords(); });
+    if (!m_store)
+        return;
+    // The connection is opened on demand and left as it was: a download opens and closes its own.
+    const bool wasConnected = m_store->isConnected();
+    RunOnStore([this] { m_store->RemoveAllRecords(); });
+    if (!wasConnected)
+        m_store->closeConnection();
 }
 
 bool Session::MayClearDataPanels(UnsavedRecords::Panels panels) {
