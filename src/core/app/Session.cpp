@@ -176,7 +176,14 @@ void Session::clearStore() {
         return;
     // The connection is opened on demand and left as it was: a download opens and closes its own.
     const bool wasConnected = m_store->isConnected();
-    RunOnStore([this] { m_store->RemoveAllRecords(); });
+    try {
+        m_store->RemoveAllRecords();
+    } catch (const SqliteError &error) {
+        // A store that cannot be emptied cannot take the next records either: the work that follows
+        // reports the error in its own box, so it is only logged here.
+        LogEvent(QStringLiteral("Store error: ") + error.text());
+        m_memo2.append(QStringLiteral("Store error: ") + error.text());
+    }
     if (!wasConnected)
         m_store->closeConnection();
 }
