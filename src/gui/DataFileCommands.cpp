@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTableView>
 
@@ -58,6 +59,13 @@ DataFileCommands::DataFileCommands(TFormMain &window, Session &session)
             if (m_session.fileState().FileReadInProgress)
                 m_session.CancelRequested = true;
         });
+    // "Да" to the question about unsaved records saves them as this command does.
+    m_session.setSaveCommand([self = QPointer<DataFileCommands>(this)] {
+        if (!self)
+            return false;
+        self->ActionSaveDataToFileExecute();
+        return !self->m_session.unsavedRecords().any(UnsavedRecords::MemoryPanel);
+    });
 }
 
 QString DataFileCommands::FileFilter() { return QStringLiteral("Файлы данных (*.ox2 *.OX2)"); }
@@ -104,11 +112,15 @@ void DataFileCommands::ActionSaveDataToFileAccept(const QString &name) {
                                                m_session.formatSettings(), m_session.prompter());
     if (saved.isEmpty())
         return;
+    m_session.unsavedRecords().saved(UnsavedRecords::MemoryPanel);
     m_window.ShowDataFileInTitle(saved);
     emit dataFileUsed(saved);
 }
 
 void DataFileCommands::ActionDataFileOpenAccept(const QString &name) {
+    // The file's records replace those shown; records that exist only there are not dropped unasked.
+    if (!m_session.MayClearDataPanels())
+        return;
     // A stop pressed while nothing ran must not end this reading before its first block.
     m_session.CancelRequested = false;
     DataFileReadContext context{m_session.prompter(),

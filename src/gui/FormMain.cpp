@@ -432,7 +432,10 @@ void TFormMain::ShowDataFileInTitle(const QString &fileName) {
 
 void TFormMain::FormCreate() {
     ShowDataFileInTitle(QString());
-    connect(&m_session, &Session::dataPanelsReset, this, [this] { ShowDataFileInTitle(QString()); });
+    connect(&m_session, &Session::recordsCleared, this, [this](UnsavedRecords::Panels panels) {
+        if (panels & UnsavedRecords::MemoryPanel)
+            ShowDataFileInTitle(QString());
+    });
     InstallContextHelp(this, 6);
     const IniFile ini(m_session.paths().IniFileName, m_session.formatSettings());
     m_settings = MainSettings::read(ini, m_session.paths());

@@ -34,6 +34,7 @@ Prompter::Button QtPrompter::ask(const QString &caption, const QString &text, Ic
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
+    OpenBox open(*this);
     const int pressed = box.exec();
     if (busy)
         QApplication::restoreOverrideCursor();

@@ -3,6 +3,9 @@
 
 #include <QFileInfo>
 #include <QtTest>
+#include <chrono>
+#include <future>
+#include <thread>
 
 class TestStore : public QObject {
     Q_OBJECT
@@ -39,6 +42,10 @@ private slots:
     void failedRecordLeavesNothingAndNoOpenTransaction();
     void batchStoresReadingsInOrder();
     void failedRecordInABatchLeavesNothing();
+    void removingAllRecordsFollowsTheBatch_data();
+    void removingAllRecordsFollowsTheBatch();
+    void aFileHeldByAnotherProgram_data();
+    void aFileHeldByAnotherProgram();
     void recreationShrinksTheFile_data();
     void recreationShrinksTheFile();
 };
@@ -315,6 +322,69 @@ void TestStore::recreationShrinksTheFile() {
     QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM RawMeasData")), (QList<QStringList>{{"0"}}));
     if (otherTable)
         QCOMPARE(query(QStringLiteral("SELECT x FROM Other")), (QList<QStringList>{{"7"}}));
+}
+
+void TestStore::removingAllRecordsFollowsTheBatch_data() {
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("committed") << true;
+    QTest::newRow("rolled back") << false;
+}
+
+// The records of the run before are deleted inside the batch that stores the new ones: a batch that
+// commits holds only its own records, numbered from 1 again; one rolled back leaves the old ones.
+void TestStore::removingAllRecordsFollowsTheBatch() {
+    QFETCH(bool, committed);
+    m_store->StoreRecord(Fixtures::record(7, 0, 2));
+    m_store->StoreRecord(Fixtures::record(8, 0, 2));
+    {
+        StoreBatch batch(m_store.get());
+        m_store->RemoveAllRecords();
+        m_store->StoreRecord(Fixtures::record(1, 0, 3));
+        if (committed)
+            QCOMPARE(batch.finish(), QString());
+    }
+    QCOMPARE(m_store->transactionLevel(), 0);
+    const QList<QStringList> expected =
+        committed ? QList<QStringList>{{"1", "1"}} : QList<QStringList>{{"1", "7"}, {"2", "8"}};
+    QCOMPARE(query(QStringLiteral("SELECT Id, MeasNum FROM RawMeasures ORDER BY Id")), expected);
+    QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM RawMeasData")),
+             (QList<QStringList>{{committed ? "3" : "4"}}));
+}
+
+void TestStore::aFileHeldByAnotherProgram_data() {
+    QTest::addColumn<int>("heldMs");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("for a moment: waited for") << 300 << true;
+    QTest::newRow("for longer than the wait: said so") << SqliteDatabase::BusyTimeoutMs + 1500 << false;
+}
+
+// Another program holds the store file locked for writing: a record waits for it a while and
+// then fails with a message that says why.
+void TestStore::aFileHeldByAnotherProgram() {
+    QFETCH(int, heldMs);
+    QFETCH(bool, stored);
+    m_store->openConnection();
+    std::promise<void> locked;
+    std::thread other([this, heldMs, &locked] {
+        SqliteDatabase db;
+        db.open(m_path);
+        db.exec(QStringLiteral("BEGIN EXCLUSIVE;"));
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+        db.exec(QStringLiteral("COMMIT;"));
+    });
+    locked.get_future().wait();
+    QString error;
+    try {
+        m_store->StoreRecord(Fixtures::record(1, 0, 2));
+    } catch (const SqliteError &e) {
+        error = e.text();
+    }
+    other.join();
+    QCOMPARE(error.isEmpty(), stored);
+    if (!stored)
+        QVERIFY2(error.startsWith(QStringLiteral("Файл базы данных занят другой программой.\n")),
+                 qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

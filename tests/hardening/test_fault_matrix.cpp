@@ -156,10 +156,11 @@ const QStringList DoneTexts = {QStringLiteral("Замер выполнен"), QS
 const QString EraseQuestion =
     QStringLiteral("Вы действительно хотите удалить все сохранённые данные из памяти прибора?");
 
-// The boxes shown, without the question before an erase.
+// The boxes shown, without the questions before an erase and before unsaved records are cleared.
 QStringList messages(const OpsFixture &f) {
     QStringList texts = f.shownTexts();
     texts.removeAll(EraseQuestion);
+    texts.removeAll(QStringLiteral("Данные не сохранены. Сохранить?"));
     return texts;
 }
 
@@ -298,6 +299,9 @@ class TestFaultMatrix : public QObject {
     bool reconnect(OpsFixture &f) {
         if (f.session.prgState() == PSConnected)
             return true;
+        // Asked before the connection clears what the run received, the operator lets it go.
+        if (f.session.unsavedRecords().any())
+            f.prompter.enqueue(Prompter::No);
         if (!f.backend.deviceOf(f.controller)) {
             // A replug comes by itself; give it its time before plugging in by hand.
             if (!QTest::qWaitFor([&] { return f.backend.deviceOf(f.controller) != nullptr; }, 500))
@@ -412,6 +416,10 @@ private slots:
         QVERIFY2(reconnect(f), qPrintable(u"cannot connect again: "_qs + describe(f)));
         f.prompter.clear();
         if (o != Op::Readout) {
+            // The same question before the new run clears the panel the last one filled.
+            const auto panel = o == Op::Polling ? UnsavedRecords::CurrentPanel : UnsavedRecords::MemoryPanel;
+            if ((o == Op::Download || o == Op::Polling) && f.session.unsavedRecords().any(panel))
+                f.prompter.enqueue(Prompter::No);
             start(f, o);
         } else {
             f.link.connection().ActionDisconnectExecute();

@@ -100,14 +100,18 @@ void TestChainPolling::runStopAndRunAgain() {
     for (const TOrvex2DataRec &r : f.session.data().CurrentRecords())
         QCOMPARE(r.SensorData.size(), 12);
 
-    // A second run starts its grid rows at the top again and its cycles at 1.
+    // Asked first, the operator lets the readings go: a second run starts from an empty panel, its
+    // grid rows at the top again and its cycles at 1.
+    f.prompter.enqueue(Prompter::No);
     f.ops.polling().ActionStartChainPollingExecute();
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("Данные не сохранены. Сохранить?"));
+    QVERIFY(f.session.data().CurrentRecords().isEmpty());
     QCOMPARE(f.ops.polling().cycle(), 1);
     QCOMPARE(f.session.data().currentGrid().gridRecords(), 0);
     QTRY_COMPARE(f.session.data().currentGrid().gridRecords(), 1);
     f.ops.polling().ActionStopChainPollingExecute();
     QVERIFY(f.waitIdle());
-    QVERIFY(f.session.data().CurrentRecords().size() > readings);
+    QCOMPARE(int(f.session.data().CurrentRecords().size()), f.session.data().currentGrid().gridRecords());
     QVERIFY(f.memory().isEmpty());
 }
 

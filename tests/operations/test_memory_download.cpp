@@ -252,6 +252,7 @@ void TestMemoryDownload::chainSelectedDuringDownload() {
     QVERIFY(f.connect(s));
     f.ops.download().ActionDownloadDataExecute();
     QVERIFY(f.waitIdle());
+    f.prompter.enqueue(Prompter::No); // the first run's records may go
     f.ops.download().ActionDownloadDataExecute();
     QTRY_COMPARE(f.controller->requestCount(), 8 + 18 + 3 + 1);
 
@@ -262,7 +263,7 @@ void TestMemoryDownload::chainSelectedDuringDownload() {
     QVERIFY(!f.session.isActionEnabled(ActionId::ActionDownloadData));
     QVERIFY(f.waitIdle());
     QCOMPARE(f.progress().JvLabelProgressStatus(), QStringLiteral("Приём данных завершён"));
-    QCOMPARE(f.memory().size(), 12);
+    QCOMPARE(f.memory().size(), 6); // the second run's records, each once
     QVERIFY(f.session.isActionEnabled(ActionId::ActionDownloadData));
 }
 

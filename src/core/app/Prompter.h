@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QFlags>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // Every message box of the program goes through a Prompter: the window shows a real box, the
 // command line and the tests answer from a script.
@@ -22,6 +27,36 @@ public:
     void show(const QString &text, Icon icon);
     // "Внимание!" with the question icon, Yes and No; true for Yes.
     bool confirm(const QString &text);
+
+    // Whether a box is open now. A box of the window runs its own event loop, so replies, timers and
+    // plugged devices are handled while the operator has not answered yet.
+    bool boxOpen() const { return m_openBoxes > 0; }
+    // Runs work at once when no box is open; otherwise once the last open box is closed, from the
+    // event loop (never inside the handler that showed the box). Dropped if context goes first.
+    void whenNoBoxOpen(QObject *context, std::function<void()> work);
+
+protected:
+    // Brackets the time a box is shown; implementations that show real boxes hold one while they do.
+    class OpenBox {
+    public:
+        explicit OpenBox(Prompter &prompter) : m_prompter(prompter) { ++m_prompter.m_openBoxes; }
+        ~OpenBox() { m_prompter.boxClosed(); }
+        OpenBox(const OpenBox &) = delete;
+        OpenBox &operator=(const OpenBox &) = delete;
+
+    private:
+        Prompter &m_prompter;
+    };
+
+private:
+    void boxClosed();
+
+    struct Deferred {
+        QPointer<QObject> context;
+        std::function<void()> work;
+    };
+    int m_openBoxes = 0;
+    QList<Deferred> m_deferred;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Prompter::Buttons)

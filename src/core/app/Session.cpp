@@ -28,14 +28,6 @@ Session::Session(AppPaths paths, FormatSettings fs, Prompter &prompter, QObject 
         m_chains->setGroupByLabel(m_settings.GroupDataByTkLabel);
         RunOnStore([this] { m_chains->FillChainsGrid(); });
     });
-    connect(this, &Session::dataPanelsReset, this, [this] {
-        m_data->ResetDataPanels();
-        InitStringGrids();
-        // The graph showed the chain of the data just dropped.
-        m_graphLines.ResetLines();
-        setActionEnabled(ActionId::ActionShowGraphic, false);
-        setStatusText(1, QString());
-    });
 }
 
 bool Session::RunOnStore(const std::function<void()> &work) {
@@ -156,7 +148,69 @@ bool Session::DeviceCommandGuard() {
 }
 
 void Session::ResetDataPanels() {
+    ClearRecords(UnsavedRecords::AllPanels);
+    setStatusText(1, QString());
     emit dataPanelsReset();
+}
+
+void Session::ClearRecords(UnsavedRecords::Panels panels) {
+    if (panels & UnsavedRecords::MemoryPanel) {
+        m_data->ClearMemoryRecords();
+        clearStore();
+        InitStringGrids();
+        // The graph showed a chain of the records just dropped.
+        m_graphLines.ResetLines();
+        setActionEnabled(ActionId::ActionShowGraphic, false);
+    }
+    if (panels & UnsavedRecords::CurrentPanel)
+        m_data->ClearCurrentRecords();
+    m_unsaved.cleared(panels);
+    emit recordsCleared(panels);
+}
+
+// The chains are listed from the store: records left there would come back beside the next ones.
+// A file reading clears the panels inside its own store transaction, so the rows are deleted in
+// it rather than the store re-created.
+void Session::clearStore() {
+    if (!m_store)
+        return;
+    // The connection is opened on demand and left as it was: a download opens and closes its own.
+    const bool wasConnected = m_store->isConnected();
+    try {
+        m_store->RemoveAllRecords();
+    } catch (const SqliteError &error) {
+        // A store that cannot be emptied cannot take the next records either: the work that follows
+        // reports the error in its own box, so it is only logged here.
+        LogEvent(QStringLiteral("Store error: ") + error.text());
+        m_memo2.append(QStringLiteral("Store error: ") + error.text());
+    }
+    if (!wasConnected)
+        m_store->closeConnection();
+}
+
+bool Session::MayClearDataPanels(UnsavedRecords::Panels panels) {
+    if (!m_unsaved.any(panels))
+        return true;
+    // The save command saves the memory records; polled readings it cannot save.
+    const bool canSave = m_saveCommand && m_unsaved.any(panels & UnsavedRecords::MemoryPanel);
+    Prompter::Buttons buttons = Prompter::Buttons(Prompter::No) | Prompter::Cancel;
+    if (canSave)
+        buttons |= Prompter::Yes;
+    const Prompter::Button answer =
+        m_prompter.ask(QString::fromUtf16(QuestionCaption), QStringLiteral("Данные не сохранены. Сохранить?"),
+                       Prompter::Icon::Question, buttons);
+    LogEvent(QStringLiteral("Данные не сохранены. Сохранить? - ") +
+             (answer == Prompter::Yes  ? QStringLiteral("Да")
+              : answer == Prompter::No ? QStringLiteral("Нет")
+                                       : QStringLiteral("Отмена")));
+    switch (answer) {
+    case Prompter::Yes:
+        return canSave && m_saveCommand();
+    case Prompter::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void Session::ApplyProgramSettings(const ProgramSettings &accepted) {

@@ -5,12 +5,13 @@
 #include "PrgState.h"
 #include "ProgramSettings.h"
 #include "Prompter.h"
+#include "UnsavedRecords.h"
 #include "data/ChainTables.h"
 #include "data/DataFileWriter.h"
-#include "graph/GraphLines.h"
 #include "data/MeasurementData.h"
 #include "data/MeasurementStore.h"
 #include "data/StoreLock.h"
+#include "graph/GraphLines.h"
 #include "util/DiagnosticList.h"
 #include "util/EventLog.h"
 #include "util/FormatSettings.h"
@@ -109,9 +110,24 @@ public:
     // the program is busy.
     bool DeviceCommandGuard();
 
-    // Clears the program's current data (record lists, grids) and the identity panel. The parts
-    // that own those listen to dataPanelsReset.
+    // Clears the program's current data (record lists, grids, the store) and the identity panel.
+    // The parts that own those listen to recordsCleared and dataPanelsReset.
     void ResetDataPanels();
+    // Clears the records of the panels and what shows them: for the memory panel its list and grid,
+    // the store, the chains and measurement tables and the graph; for the current-data panel its
+    // list and grid. The identity panel stays. A new download or polling run starts from here.
+    void ClearRecords(UnsavedRecords::Panels panels);
+
+    // Which panels hold records that exist nowhere else.
+    UnsavedRecords &unsavedRecords() { return m_unsaved; }
+    // The window's save command, run when the operator answers "Да" below: answers whether the
+    // memory records were saved.
+    void setSaveCommand(std::function<bool()> save) { m_saveCommand = std::move(save); }
+    // Asked before anything clears the panels. When some of their records exist nowhere else the
+    // operator is asked "Данные не сохранены. Сохранить?": "Да" runs the save command, "Нет" lets
+    // them go, "Отмена" keeps everything. True when the caller may go on and clear them; false
+    // when it must not do what would clear them.
+    bool MayClearDataPanels(UnsavedRecords::Panels panels = UnsavedRecords::AllPanels);
     // The start-up layout of the grids for the current grouping and view (the record grids
     // reset themselves).
     void InitStringGrids();
@@ -121,10 +137,13 @@ signals:
     void statusTextChanged(int panel, const QString &text);
     void prgStateChanged(PrgState state);
     void dataPanelsReset();
+    // The records of these panels were cleared (by ResetDataPanels too).
+    void recordsCleared(UnsavedRecords::Panels panels);
     void chainsRegroupRequested();
 
 private:
     void applyExportRule();
+    void clearStore();
 
     AppPaths m_paths;
     FormatSettings m_fs;
@@ -143,4 +162,6 @@ private:
     DataPage m_frontPage = DataPage::RawData;
     std::array<bool, ActionCount> m_enabled{};
     std::array<QString, 2> m_status;
+    UnsavedRecords m_unsaved;
+    std::function<bool()> m_saveCommand;
 };

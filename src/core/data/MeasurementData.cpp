@@ -29,8 +29,16 @@ void MeasurementData::AddCurrentRecord(const TOrvex2DataRec &record) {
 }
 
 void MeasurementData::ResetDataPanels() {
-    // The grids refer to the lists: each list is emptied inside its grid's reset.
+    ClearMemoryRecords();
+    ClearCurrentRecords();
+}
+
+// The grids refer to the lists: each list is emptied inside its grid's reset.
+void MeasurementData::ClearMemoryRecords() {
     m_memoryGrid.resetGrid([this] { m_memoryRecords.clear(); });
-    m_currentGrid.resetGrid([this] { m_currentRecords.clear(); });
     m_memoryOrigin = RecordsOrigin{};
+}
+
+void MeasurementData::ClearCurrentRecords() {
+    m_currentGrid.resetGrid([this] { m_currentRecords.clear(); });
 }

@@ -41,6 +41,9 @@ public:
     // The data part of ResetDataPanels: both lists emptied (and the memory records' origin with
     // them), both grids back to their first layout.
     void ResetDataPanels();
+    // Each half of it: the memory records (with their origin) and the polled records.
+    void ClearMemoryRecords();
+    void ClearCurrentRecords();
     // A download start resets the memory grid, a polling start the current-data grid; the lists
     // keep their records.
     void resetMemoryGrid() { m_memoryGrid.resetGrid(); }

@@ -202,6 +202,14 @@ void MeasurementStore::StoreRecord(const TOrvex2DataRec &r) {
     }
 }
 
+void MeasurementStore::RemoveAllRecords() {
+    statements();
+    SqliteTransaction transaction(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM RawMeasData; DELETE FROM RawMeasures;"));
+    transaction.commit();
+    m_maxId = 0;
+}
+
 void MeasurementStore::insertRows(const TOrvex2DataRec &r, qint64 id) {
     Statements &s = statements();
     {

@@ -66,6 +66,9 @@ public:
     // Id = the highest Id + 1, the readings with one statement. On failure nothing of the record
     // stays.
     void StoreRecord(const TOrvex2DataRec &record);
+    // Deletes every record and reading, in a transaction level of its own (inside an open batch
+    // the batch's commit or rollback decides).
+    void RemoveAllRecords();
 
     // Connection control of the memory download; any statement also opens it on demand.
     void openConnection();

@@ -6,8 +6,17 @@
 
 namespace {
 
+// Said first when another program held the file for longer than the busy timeout.
+QString busyLead(sqlite3 *db) {
+    const int code = sqlite3_errcode(db);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED
+               ? QStringLiteral("Файл базы данных занят другой программой.\n")
+               : QString();
+}
+
 QString errorText(sqlite3 *db, const char *what, const QString &sql = QString()) {
-    QString text = QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
+    QString text =
+        busyLead(db) + QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
     if (!sql.isEmpty())
         text += QStringLiteral("\n") + sql;
     return text;
@@ -114,6 +123,8 @@ void SqliteDatabase::open(const QString &path, const QString &pragmas) {
     }
     m_db = db;
     m_level = 0;
+    // Another program reading the file (a database browser) holds it for a moment: wait for it.
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     if (!pragmas.isEmpty()) {
         try {
             exec(pragmas);
@@ -143,8 +154,8 @@ sqlite3 *SqliteDatabase::handle() const {
 void SqliteDatabase::exec(const QString &sql) {
     char *message = nullptr;
     if (sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text =
-            QString::fromUtf8(message ? message : sqlite3_errmsg(m_db)) + QStringLiteral("\n") + sql;
+        const QString text = busyLead(m_db) + QString::fromUtf8(message ? message : sqlite3_errmsg(m_db)) +
+                             QStringLiteral("\n") + sql;
         sqlite3_free(message);
         throw SqliteError(text);
     }

@@ -49,6 +49,10 @@ private:
 // the innermost level only, so a failed step never leaves the outer work half-done or open.
 class SqliteDatabase {
 public:
+    // How long a statement waits for a file another connection holds locked before it fails with
+    // "Файл базы данных занят другой программой.".
+    static constexpr int BusyTimeoutMs = 2000;
+
     SqliteDatabase() = default;
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase &) = delete;

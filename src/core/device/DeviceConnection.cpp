@@ -28,6 +28,17 @@ QString CannotOpenControllerText(const QString &path, const QString &reason) {
 
 void DeviceConnection::WmHidAttached() {
     m_unopenedText.clear();
+    // A box still open (the message of an interrupted operation) is answered first: the data it
+    // speaks of stay in view until then.
+    if (m_session.prompter().boxOpen()) {
+        if (!m_attachDeferred)
+            m_session.prompter().whenNoBoxOpen(this, [this] {
+                m_attachDeferred = false;
+                WmHidAttached();
+            });
+        m_attachDeferred = true;
+        return;
+    }
     const PrgState state = m_session.prgState();
     if (state != PSNotConnected && state != PSOpenFile)
         return;
@@ -48,6 +59,10 @@ void DeviceConnection::SetConnection() {
     }
     TOrvex2HidDevice &dev = m_module.Orvex2HidDevice();
     if (!dev.attached())
+        return;
+    // The readout starts from empty panels; records that exist only there are not dropped unasked.
+    // Refused, the controller stays attached and "Подключить" connects it later.
+    if (!m_session.MayClearDataPanels())
         return;
     m_session.setStatusText(0, QStringLiteral("Подключен"));
     dev.UsbVendorId = dev.HidDevice->vendorId();

@@ -58,6 +58,7 @@ private:
     CommandData m_commandData{};
     QString m_unopenedText;
     bool m_connectRequested = false;
+    bool m_attachDeferred = false; // an attach waits for an open box to be closed
 };
 
 // The message for a controller that is listed but cannot be opened, with the command that installs

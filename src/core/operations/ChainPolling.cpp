@@ -32,6 +32,10 @@ void ChainPolling::ActionStartChainPollingExecute() {
         m_session.prompter().showError(RadioLoggerModeText);
         return;
     }
+    // A polling run starts from an empty current-data panel.
+    if (!m_session.MayClearDataPanels(UnsavedRecords::CurrentPanel))
+        return;
+    m_session.ClearRecords(UnsavedRecords::CurrentPanel);
     m_cursor.firstRecord = m_cursor.lastRecord = 1;
     m_cursor.currentRecord = 1;
     m_session.SetPrgState(PSPollChain);

@@ -12,6 +12,11 @@ DeviceOperations::DeviceOperations(Session &session, DeviceLink &link, QObject *
     session.queries().deviceIdentity = [&device] {
         return DataFileIdentity{device.DevHwVersion, device.DevSwVersion, device.DevSerialNum};
     };
+    // Records from the controller exist only in the panels until a finished file holds them.
+    connect(&m_download, &MemoryDownload::recordReceived, this,
+            [&session] { session.unsavedRecords().received(UnsavedRecords::MemoryPanel); });
+    connect(&m_polling, &ChainPolling::recordReceived, this,
+            [&session] { session.unsavedRecords().received(UnsavedRecords::CurrentPanel); });
 }
 
 void DeviceOperations::ActionCancelCommandExecute() {

@@ -38,6 +38,7 @@ void DownloadKeeper::operationStarted(int state) {
         m_lastDownloadFile.clear(); // a new connection: its controller's records are not downloaded yet
     if (state == PSLoadData || state == PSPollChain) {
         m_file.finish(); // an operation that ended without saying so
+        m_panel = state == PSLoadData ? UnsavedRecords::MemoryPanel : UnsavedRecords::CurrentPanel;
         m_startedAt = m_clock();
         m_failed = false;
     }
@@ -69,6 +70,9 @@ void DownloadKeeper::operationEnded(bool completeMemory) {
     const QString name = finished ? m_file.finalName() : m_file.partName();
     if (completeMemory && finished)
         m_lastDownloadFile = name;
+    // Every record of the operation is in a finished signed file: the panel may be cleared unasked.
+    if (finished && !m_failed)
+        m_session.unsavedRecords().saved(m_panel);
     tell(QStringLiteral("Принятые записи сохранены в файле %1 (записей: %2)")
              .arg(name)
              .arg(m_file.recordCount()));

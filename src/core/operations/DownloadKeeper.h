@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/UnsavedRecords.h"
 #include "data/KeptDataFile.h"
 
 #include <QDateTime>
@@ -69,6 +70,7 @@ private:
     KeptDataFile m_file;
     QDateTime m_startedAt;
     bool m_failed = false;
+    UnsavedRecords::Panel m_panel = UnsavedRecords::MemoryPanel; // the panel the operation fills
     QString m_failure;
     QString m_lastDownloadFile;
 };

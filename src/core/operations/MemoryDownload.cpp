@@ -47,6 +47,11 @@ void MemoryDownload::ActionDownloadDataExecute() {
         m_session.prompter().showError(QStringLiteral("Нет данных в памяти прибора!"));
         return;
     }
+    // Every download starts from an empty memory panel and store, so records read twice are never
+    // held twice; records that exist only in the panel are not dropped unasked.
+    if (!m_session.MayClearDataPanels(UnsavedRecords::MemoryPanel))
+        return;
+    m_session.ClearRecords(UnsavedRecords::MemoryPanel);
     m_cursor.firstRecord = 1;
     m_cursor.lastRecord = qint32(std::min<quint32>(count, std::numeric_limits<qint32>::max()));
     m_cursor.currentRecord = 1;
