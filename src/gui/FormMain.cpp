@@ -8,10 +8,10 @@
 #include "DesignScale.h"
 #include "DownloadsFolder.h"
 #include "ExcelExportCommand.h"
-#include "GridInteraction.h"
 #include "FormAbout.h"
 #include "FormGraphic.h"
 #include "FormPrgSettings.h"
+#include "GridInteraction.h"
 #include "HelpViewer.h"
 #include "LimitSpinBox.h"
 #include "RecentFilesMenu.h"
@@ -22,11 +22,11 @@
 #include "util/IniFile.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -135,7 +135,9 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
     connect(ActionHelpContents, &QAction::triggered, this, &TFormMain::ActionHelpContentsExecute);
 }
 
-void TFormMain::ActionHelpContentsExecute() { FormHelp->showTopic(HelpViewer::contextOf(this)); }
+void TFormMain::ActionHelpContentsExecute() {
+    FormHelp->showTopic(HelpViewer::contextOf(this));
+}
 
 // The graph window is not modal; asked for again, an open one — even minimised or behind the main
 // window — comes to the front.
@@ -159,16 +161,18 @@ void TFormMain::ActionPrgSettingsExecute() {
     }
 }
 
-void TFormMain::ActionAboutExecute() { FormAbout->exec(); }
+void TFormMain::ActionAboutExecute() {
+    FormAbout->exec();
+}
 
 void TFormMain::createActions() {
     QAction **members[] = {
-        &ActionDataFileOpen,      &ActionSaveDataToFile,   &ActionShowGraphic,  &ActionExportToExcel,
-        &ActionPrgSettings,       &ActionFileExit,         &ActionConnect,      &ActionDisconnect,
-        &ActionDownloadData,      &ActionCancelDataLoading, &ActionStartChainPolling,
-        &ActionStopChainPolling,  &ActionPcTimeSync,       &ActionStartMeas,    &ActionClearDeviceData,
-        &ActionShowMarkers,       &ActionReadMarkers,      &ActionWriteMarkers, &ActionHelpContents,
-        &ActionAbout,             &ActionCancelCommand,
+        &ActionDataFileOpen,  &ActionSaveDataToFile,    &ActionShowGraphic,       &ActionExportToExcel,
+        &ActionPrgSettings,   &ActionFileExit,          &ActionConnect,           &ActionDisconnect,
+        &ActionDownloadData,  &ActionCancelDataLoading, &ActionStartChainPolling, &ActionStopChainPolling,
+        &ActionPcTimeSync,    &ActionStartMeas,         &ActionClearDeviceData,   &ActionShowMarkers,
+        &ActionReadMarkers,   &ActionWriteMarkers,      &ActionHelpContents,      &ActionAbout,
+        &ActionCancelCommand,
     };
     for (const ActionText &t : AllActionTexts()) {
         auto *a = new QAction(ActionIcon(t.id, style()), QString::fromUtf16(t.caption), this);
@@ -190,10 +194,9 @@ void TFormMain::createMenus() {
     file->addAction(ActionDataFileOpen);
     file->addAction(ActionSaveDataToFile);
     QMenu *recent = file->addMenu(QStringLiteral("Недавние файлы"));
-    RecentFiles = new RecentFilesMenu(recent, ActionDataFileOpen, m_session.paths().IniFileName,
-                                      m_session.formatSettings(), [this](const QString &name) {
-                                          FileCommands->ActionDataFileOpenAccept(name);
-                                      });
+    RecentFiles = new RecentFilesMenu(
+        recent, ActionDataFileOpen, m_session.paths().IniFileName, m_session.formatSettings(),
+        [this](const QString &name) { FileCommands->ActionDataFileOpenAccept(name); });
     ActionOpenDownloadsFolder = file->addAction(QStringLiteral("Открыть папку загрузок"));
     ActionOpenDownloadsFolder->setObjectName(QStringLiteral("ActionOpenDownloadsFolder"));
     connect(ActionOpenDownloadsFolder, &QAction::triggered, this,
@@ -213,8 +216,8 @@ void TFormMain::createMenus() {
     QMenu *control = menuBar()->addMenu(QStringLiteral("&Управление"));
     control->addAction(ActionConnect);
     control->addSeparator();
-    control->addActions({ActionDownloadData, ActionCancelDataLoading, ActionStartChainPolling,
-                         ActionStopChainPolling});
+    control->addActions(
+        {ActionDownloadData, ActionCancelDataLoading, ActionStartChainPolling, ActionStopChainPolling});
     control->addSeparator();
     control->addActions({ActionPcTimeSync, ActionStartMeas});
     control->addSeparator();
@@ -296,8 +299,9 @@ QWidget *TFormMain::createCommandPanel() {
     ButtonCancelCommand = buttonFor(ActionCancelDataLoading);
     CheckBoxAutoscroll = new QCheckBox(QStringLiteral("Автопрокрутка"));
     ButtonSaveReceivedData = buttonFor(ActionSaveDataToFile, QStringLiteral("Сохранить данные"));
-    for (QWidget *w : {static_cast<QWidget *>(ButtonCmdLoadData), static_cast<QWidget *>(ButtonCancelCommand),
-                       static_cast<QWidget *>(CheckBoxAutoscroll), static_cast<QWidget *>(ButtonSaveReceivedData)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ButtonCmdLoadData), static_cast<QWidget *>(ButtonCancelCommand),
+          static_cast<QWidget *>(CheckBoxAutoscroll), static_cast<QWidget *>(ButtonSaveReceivedData)})
         load->addWidget(w);
 
     GroupBoxProgress = new QGroupBox(QStringLiteral(" Ход выполнения "), PanelActions);
@@ -426,7 +430,8 @@ QWidget *TFormMain::createStructuredPage() {
 
 void TFormMain::ShowDataFileInTitle(const QString &fileName) {
     const QString caption = QStringLiteral("ОРВЕКС2");
-    setWindowTitle(fileName.isEmpty() ? caption : caption + QStringLiteral(" — ") + QFileInfo(fileName).fileName());
+    setWindowTitle(fileName.isEmpty() ? caption
+                                      : caption + QStringLiteral(" — ") + QFileInfo(fileName).fileName());
     setWindowFilePath(fileName);
 }
 
@@ -469,10 +474,16 @@ void TFormMain::applySettings() {
 }
 
 bool TFormMain::FormCloseQuery() {
-    // A data file being read is asked to stop; the close itself is never refused.
-    if (m_session.fileState().FileReadInProgress)
+    // A data file being read is asked to stop; that close is never refused.
+    if (m_session.fileState().FileReadInProgress) {
         m_session.CancelRequested = true;
-    return true;
+        return true;
+    }
+    // A running download or polling finishes its kept file as the program ends. Otherwise records
+    // that exist only in the panels are not thrown away without the operator's word.
+    if (DeviceOperationRuns(m_session.prgState()))
+        return true;
+    return m_session.MayClearDataPanels();
 }
 
 bool TFormMain::FormClose() {

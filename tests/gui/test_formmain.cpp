@@ -3,8 +3,10 @@
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
 #include "common/WindowFixture.h"
+
 #include "data/DataFileWriter.h"
 #include "util/IniFile.h"
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +52,8 @@ private slots:
     void layoutSizes();
     void closeWritesSettings();
     void closeWithUnwritableSettingsShowsErrorAndStays();
+    void closeAsksAboutUnsavedRecords_data();
+    void closeAsksAboutUnsavedRecords();
     void dateRowFitsTwoLinesBySensor();
     void rangeLimitsAsStored();
 };
@@ -157,8 +161,10 @@ void TestFormMain::layoutSizes() {
     Fixture f;
     // The designed width unless the type needs more for the group titles, which are never cut.
     QVERIFY(f.window->PanelActions->width() >= 185);
-    for (QGroupBox *group : {f.window->GroupBoxLoadData, f.window->GroupBoxProgress, f.window->GroupBoxCommands})
-        QVERIFY2(group->minimumSizeHint().width() <= f.window->PanelActions->width(), qPrintable(group->title()));
+    for (QGroupBox *group :
+         {f.window->GroupBoxLoadData, f.window->GroupBoxProgress, f.window->GroupBoxCommands})
+        QVERIFY2(group->minimumSizeHint().width() <= f.window->PanelActions->width(),
+                 qPrintable(group->title()));
     QCOMPARE(f.window->PanelOrvex2Info->height(), 55);
     QCOMPARE(f.window->PageControlData->count(), 3);
     QCOMPARE(f.window->PageControlData->tabText(2), QString("Текущие данные косы"));
@@ -190,6 +196,40 @@ void TestFormMain::closeWithUnwritableSettingsShowsErrorAndStays() {
     QCOMPARE(f.prompter.lastText(), "Unable to write to " + f.session->paths().IniFileName);
     // Told once, the operator can still leave.
     QVERIFY(f.window->close());
+}
+
+void TestFormMain::closeAsksAboutUnsavedRecords_data() {
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("nothing unsaved") << false << int(PSConnected) << int(Prompter::Cancel) << false << true;
+    QTest::newRow("unsaved, Нет") << true << int(PSConnected) << int(Prompter::No) << true << true;
+    QTest::newRow("unsaved, Отмена") << true << int(PSNotConnected) << int(Prompter::Cancel) << true << false;
+    // A running download keeps its records on disk as they arrive and finishes the file on exit.
+    QTest::newRow("download running") << true << int(PSLoadData) << int(Prompter::Cancel) << false << true;
+}
+
+void TestFormMain::closeAsksAboutUnsavedRecords() {
+    QFETCH(bool, unsaved);
+    QFETCH(int, state);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    Fixture f;
+    f.window->show();
+    f.session->SetPrgState(PrgState(state));
+    if (unsaved)
+        f.session->unsavedRecords().received(UnsavedRecords::MemoryPanel);
+    f.prompter.enqueue(Prompter::Button(answer));
+    QCOMPARE(f.window->close(), closed);
+    QCOMPARE(f.window->isVisible(), !closed);
+    const bool questionShown =
+        std::any_of(f.prompter.shown().begin(), f.prompter.shown().end(), [](const auto &box) {
+            return box.text == QStringLiteral("Данные не сохранены. Сохранить?");
+        });
+    QCOMPARE(questionShown, asked);
 }
 
 // By sensor a measurement's date and time share one column on two lines: the row is fitted to
