@@ -482,13 +482,17 @@ void TFormGraphic::takeLines() {
     applyPointStyles();
     if (!isVisible())
         return; // drawn when the window is shown
-    if (const std::optional<FirstPointFollow> &follow = lines.firstPointFollow()) {
-        m_nav.ViewAll(follow->bounds, nowDays());
-        m_nav.x = FollowFirstX(m_nav.x, follow->time);
-        m_nav.y = FollowFirstY(m_nav.y, follow->value);
-        syncToChart();
+    const std::optional<FirstPointFollow> &follow = lines.firstPointFollow();
+    if (!follow) {
+        // Profiles by sensor follow no first point; the range of the lines shown before (dates,
+        // when the view was just switched) says nothing about them, so all of them are shown.
+        ViewAll();
+        return;
     }
-    Chart1->replot();
+    m_nav.ViewAll(follow->bounds, nowDays());
+    m_nav.x = FollowFirstX(m_nav.x, follow->time);
+    m_nav.y = FollowFirstY(m_nav.y, follow->value);
+    syncToChart();
 }
 
 void TFormGraphic::clearLines() {

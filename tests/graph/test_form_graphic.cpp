@@ -570,6 +570,22 @@ private slots:
                      i + 1 == trackedAfter ? QCPScatterStyle::ssSquare : QCPScatterStyle::ssCircle);
     }
 
+    // A view switched while the window is open, with nothing zooming on its own: the profiles by
+    // sensor are in view at once, not left outside the dates the time lines had.
+    void switchedViewShowsItsLines() {
+        Fixture f;
+        f.fillByTime(3);
+        f.showForm();
+        f.form->CBAutoZoom->setChecked(false);
+        f.form->cbAutoDrag->setChecked(false);
+        f.fillBySensor(4);
+        const QCPRange x = f.form->Chart1->xAxis->range();
+        const QCPRange y = f.form->Chart1->yAxis->range();
+        // Temperatures 6 … 9.5 along the bottom, sensors 1 … 4 up the side.
+        QVERIFY2(x.lower <= 6 && x.upper >= 9.5, qPrintable(QString("%1 … %2").arg(x.lower).arg(x.upper)));
+        QVERIFY2(y.lower <= 1 && y.upper >= 4, qPrintable(QString("%1 … %2").arg(y.lower).arg(y.upper)));
+    }
+
     // The points are drawn at the size the operator set, in pixels.
     void pointsTakeTheSetSize() {
         Fixture f;
