@@ -114,8 +114,10 @@ void SqliteDatabase::open(const QString &path, const QString &pragmas) {
     if (m_db)
         return;
     sqlite3 *db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A connection is used by the thread that opened it only, so SQLite need not lock it on every
+    // statement step.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = db ? errorText(db, "open") : QStringLiteral("open: out of memory");
         sqlite3_close_v2(db);
