@@ -461,28 +461,33 @@ void TFormGraphic::SetGraphMode(GraphMode graphMode, const QString &caption) {
     Chart1->yAxis->setLabel(
         shownTitle(byTime ? TemperatureAxisTitle + CrLf : QStringLiteral("Датчик, №") + CrLf));
     Chart1->xAxis->setLabel(byTime ? TimeAxisTitle : TemperatureAxisTitle);
+    fitYFloor();
+    syncToChart();
+}
+
+void TFormGraphic::fitYFloor() {
     // Sensor numbers and distances are not negative: the sensor axis starts at 0 at the lowest,
     // unless a line itself lies below.
     std::optional<double> floor;
-    if (!byTime) {
+    if (mode() == GraphMode::BySensor) {
         const std::optional<DataBounds> bounds = Chart1->visibleBounds();
         floor = std::min(0.0, bounds ? bounds->y.min : 0.0);
     }
     Chart1->setYFloor(floor);
-    syncToChart();
 }
 
 void TFormGraphic::takeLines() {
-    if (!isVisible())
+    if (!isVisible()) {
+        // Hidden, the window holds no points: the lines are built and taken when it is shown.
         drawLines(Chart1, false); // drawn when the window is shown
-    const GraphLineLists &lines = m_session.graphLines();
-    Chart1->setLines(lines.lines());
-    // The rows of the old lines would point at series that are gone.
-    rebuildLineRows();
-    applyPointStyles();
-    if (!isVisible())
-        return; // drawn when the window is shown
-    if (const std::optional<FirstPointFollow> &follow = lines.firstPointFollow()) {
+        Chart1->setLines({});
+        m_linesPending = true;
+        // The rows of the old lines would point at series that are gone.
+        rebuildLineRows();
+        return;
+    }
+    const std::optional<FirstPointFollow> follow = loadLines();
+    if (follow) {
         m_nav.ViewAll(follow->bounds, nowDays());
         m_nav.x = FollowFirstX(m_nav.x, follow->time);
         m_nav.y = FollowFirstY(m_nav.y, follow->value);
@@ -491,11 +496,26 @@ void TFormGraphic::takeLines() {
     Chart1->replot();
 }
 
+std::optional<FirstPointFollow> TFormGraphic::loadLines() {
+    GraphLineLists &lines = m_session.graphLines();
+    lines.BuildPoints();
+    Chart1->setLines(lines.lines());
+    const std::optional<FirstPointFollow> follow = lines.firstPointFollow();
+    // The chart keeps the only copy of the points.
+    lines.ReleasePoints();
+    m_linesPending = false;
+    rebuildLineRows();
+    applyPointStyles();
+    fitYFloor();
+    return follow;
+}
+
 void TFormGraphic::clearLines() {
     // Nothing is left to show: the window closes (keeping its settings) and starts over as at
     // start-up, without lines, mode or caption.
     close();
     Chart1->setLines({});
+    m_linesPending = false;
     setWindowTitle(DefaultCaption);
     Chart1->xAxis->setLabel(QString());
     Chart1->yAxis->setLabel(QString());
@@ -608,6 +628,8 @@ void TFormGraphic::showEvent(QShowEvent *event) {
 
 void TFormGraphic::PrepareToShow() {
     const LinesDrawnOnceAtEnd drawOnce(Chart1);
+    if (m_linesPending)
+        loadLines();
     rebuildLineRows();
     {
         const QSignalBlocker block(JvGroupBoxLimitLines);
