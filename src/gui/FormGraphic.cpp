@@ -499,10 +499,9 @@ void TFormGraphic::takeLines() {
 std::optional<FirstPointFollow> TFormGraphic::loadLines() {
     GraphLineLists &lines = m_session.graphLines();
     lines.BuildPoints();
-    Chart1->setLines(lines.lines());
     const std::optional<FirstPointFollow> follow = lines.firstPointFollow();
     // The chart keeps the only copy of the points.
-    lines.ReleasePoints();
+    Chart1->setLines(lines.TakeLines());
     m_linesPending = false;
     rebuildLineRows();
     applyPointStyles();

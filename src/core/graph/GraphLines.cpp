@@ -122,6 +122,13 @@ void GraphLineLists::BuildPoints() {
     m_pointsBuilt = true;
 }
 
+QList<TGraphLine> GraphLineLists::TakeLines() {
+    BuildPoints();
+    QList<TGraphLine> taken = lines(); // shares each line's points until they are released here
+    ReleasePoints();
+    return taken;
+}
+
 void GraphLineLists::ReleasePoints() {
     if (!m_addPoints || !m_pointsBuilt)
         return;

@@ -74,6 +74,9 @@ public:
     void BuildPoints();
     // Drops the points when they can be built again; the lines stay listed.
     void ReleasePoints();
+    // The lines of the current mode, points built. Points that can be built again are handed
+    // over rather than shared, so that the taker holds the only copy.
+    QList<TGraphLine> TakeLines();
     void SetGraphMode(GraphMode mode, const QString &title);
 
     GraphMode mode() const { return m_mode; }
