@@ -244,7 +244,8 @@ void ChainTables::fillTable(const QList<StoredRecord> &records,
         if (!shown || records[next - 1].Id != measId)
             return;
         m_meas.appendReading(sensorDistance, value);
-        graph.addReading(sensorDistance, value);
+        // Listed by the position the table holds, as the points will be added later.
+        graph.addReading(qint16(sensorDistance), value);
     });
     appendUpTo(std::numeric_limits<qint64>::max());
 }
