@@ -96,12 +96,13 @@ void run(int measurements, const QTemporaryDir &dir) {
     const QString n = QString::number(measurements);
     report(QStringLiteral("chain_view_by_sensor_") + n,
            seconds([&] { window.RadioSortBySensor->setChecked(true); }), "s", 1);
-    const int lines = window.FormGraphic->Chart1->graphCount();
     report(QStringLiteral("chain_show_graph_") + n, seconds([&] {
                window.FormGraphic->show();
                window.FormGraphic->repaint();
            }),
            "s", 1);
+    // The hidden graph window holds no lines; shown, it has one per measurement.
+    const int lines = window.FormGraphic->Chart1->graphCount();
     window.FormGraphic->close();
     report(QStringLiteral("chain_view_by_time_") + n,
            seconds([&] { window.RadioSortByTime->setChecked(true); }), "s", 1);

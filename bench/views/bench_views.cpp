@@ -11,6 +11,7 @@
 // ORVEX2_BENCH_CHAIN says otherwise.
 #include "DataFileCommands.h"
 #include "DeviceWiring.h"
+#include "FormGraphic.h"
 #include "FormMain.h"
 #include "OperationsWiring.h"
 #include "RecordGridView.h"
@@ -261,8 +262,8 @@ void showAndSettle(QWidget &window) {
 }
 
 // Opening through the window's own path (store, memory grid, chains grid, the first chain's table),
-// the window shown.
-Figure openShown(const QString &file, int expected) {
+// the window shown; then, when asked, the graph window shown too.
+Figure openShown(const QString &file, int expected, bool showGraph = false) {
     QTemporaryDir dir;
     ScriptedPrompter prompter;
     Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}), Fs, prompter);
@@ -274,6 +275,8 @@ Figure openShown(const QString &file, int expected) {
     const double start = Bench::cpuSeconds();
     window.FileCommands->ActionDataFileOpenAccept(file);
     QApplication::processEvents(); // the last frame
+    if (showGraph)
+        showAndSettle(*window.FormGraphic);
     const Figure f{Bench::cpuSeconds() - start, Bench::peakRssMb()};
     if (session.data().MemoryRecords().size() != expected)
         std::printf("unexpected record count %lld\n", qlonglong(session.data().MemoryRecords().size()));
@@ -418,6 +421,9 @@ int main(int argc, char **argv) {
                           : 100000;
     const QString chainFile = writeArchive(dir.filePath("chain.ox2"), chain, 166, true);
     report(name("one_chain_peak", chain, "x166"), openShown(chainFile, chain).peakMb, "MB", "<=", 400);
+    // With the graph of every sensor drawn as well: the chart holds a point per reading.
+    report(name("one_chain_graph_shown_peak", chain, "x166"), openShown(chainFile, chain, true).peakMb, "MB",
+           ">=", 0);
     QFile::remove(chainFile);
 
     report("memory_grid_frame_100000_records", scrollFrameMs(), "ms", "<=", 50);

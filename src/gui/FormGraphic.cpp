@@ -461,28 +461,32 @@ void TFormGraphic::SetGraphMode(GraphMode graphMode, const QString &caption) {
     Chart1->yAxis->setLabel(
         shownTitle(byTime ? TemperatureAxisTitle + CrLf : QStringLiteral("Датчик, №") + CrLf));
     Chart1->xAxis->setLabel(byTime ? TimeAxisTitle : TemperatureAxisTitle);
+    fitYFloor();
+    syncToChart();
+}
+
+void TFormGraphic::fitYFloor() {
     // Sensor numbers and distances are not negative: the sensor axis starts at 0 at the lowest,
     // unless a line itself lies below.
     std::optional<double> floor;
-    if (!byTime) {
+    if (mode() == GraphMode::BySensor) {
         const std::optional<DataBounds> bounds = Chart1->visibleBounds();
         floor = std::min(0.0, bounds ? bounds->y.min : 0.0);
     }
     Chart1->setYFloor(floor);
-    syncToChart();
 }
 
 void TFormGraphic::takeLines() {
-    if (!isVisible())
+    if (!isVisible()) {
+        // Hidden, the window holds no points: the lines are built and taken when it is shown.
         drawLines(Chart1, false); // drawn when the window is shown
-    const GraphLineLists &lines = m_session.graphLines();
-    Chart1->setLines(lines.lines());
-    // The rows of the old lines would point at series that are gone.
-    rebuildLineRows();
-    applyPointStyles();
-    if (!isVisible())
-        return; // drawn when the window is shown
-    const std::optional<FirstPointFollow> &follow = lines.firstPointFollow();
+        Chart1->setLines({});
+        m_linesPending = true;
+        // The rows of the old lines would point at series that are gone.
+        rebuildLineRows();
+        return;
+    }
+    const std::optional<FirstPointFollow> follow = loadLines();
     if (!follow) {
         // Profiles by sensor follow no first point; the range of the lines shown before (dates,
         // when the view was just switched) says nothing about them, so all of them are shown.
@@ -495,11 +499,25 @@ void TFormGraphic::takeLines() {
     syncToChart();
 }
 
+std::optional<FirstPointFollow> TFormGraphic::loadLines() {
+    GraphLineLists &lines = m_session.graphLines();
+    lines.BuildPoints();
+    const std::optional<FirstPointFollow> follow = lines.firstPointFollow();
+    // The chart keeps the only copy of the points.
+    Chart1->setLines(lines.TakeLines());
+    m_linesPending = false;
+    rebuildLineRows();
+    applyPointStyles();
+    fitYFloor();
+    return follow;
+}
+
 void TFormGraphic::clearLines() {
     // Nothing is left to show: the window closes (keeping its settings) and starts over as at
     // start-up, without lines, mode or caption.
     close();
     Chart1->setLines({});
+    m_linesPending = false;
     setWindowTitle(DefaultCaption);
     Chart1->xAxis->setLabel(QString());
     Chart1->yAxis->setLabel(QString());
@@ -612,6 +630,8 @@ void TFormGraphic::showEvent(QShowEvent *event) {
 
 void TFormGraphic::PrepareToShow() {
     const LinesDrawnOnceAtEnd drawOnce(Chart1);
+    if (m_linesPending)
+        loadLines();
     rebuildLineRows();
     {
         const QSignalBlocker block(JvGroupBoxLimitLines);

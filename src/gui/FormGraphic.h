@@ -28,6 +28,7 @@ class GraphLineListModel;
 class GraphLineView;
 class Session;
 class TFormPrintDialog;
+struct FirstPointFollow;
 struct GraphSettings;
 enum class GraphMode;
 
@@ -113,6 +114,10 @@ private:
     void FormCreate();
     void SetGraphMode(GraphMode mode, const QString &caption);
     void takeLines();
+    // The lines of the chain, points built, handed to the chart; answers where the view follows.
+    std::optional<FirstPointFollow> loadLines();
+    // The lowest value of the left axis: 0 by sensor, unless a line lies below.
+    void fitYFloor();
     void clearLines();
     // The line list, "Все линии" and the tracked line, after the chart's lines changed.
     void rebuildLineRows();
@@ -161,4 +166,6 @@ private:
     WheelNotches m_wheel;
     // The background as the settings file keeps it: a system colour stays one.
     qint32 m_backColor;
+    // The lines changed while the window was hidden: they are taken when it is shown.
+    bool m_linesPending = false;
 };

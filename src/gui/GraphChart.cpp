@@ -119,9 +119,9 @@ void GraphChart::thinPointMarkers() {
     }
 }
 
-void GraphChart::setLines(const QList<TGraphLine> &lines) {
+void GraphChart::setLines(QList<TGraphLine> lines) {
     clearGraphs();
-    for (const TGraphLine &line : lines) {
+    for (TGraphLine &line : lines) {
         // A time line runs along X; a profile along the chain runs along Y (its key axis is the
         // left one), so each is drawn in the order of its key.
         const bool alongX = line.XIsDateTime;
@@ -135,6 +135,7 @@ void GraphChart::setLines(const QList<TGraphLine> &lines) {
             keys.append(alongX ? p.x() : p.y());
             values.append(alongX ? p.y() : p.x());
         }
+        line.Points = QList<QPointF>();
         g->setData(keys, values);
     }
 }

@@ -36,8 +36,9 @@ class GraphChart : public QCustomPlot {
 public:
     explicit GraphChart(QWidget *parent = nullptr);
 
-    // Replaces every graph by the lines given, in their colours, with `mode`'s point kinds.
-    void setLines(const QList<TGraphLine> &lines);
+    // Replaces every graph by the lines given, in their colours. Each line's points are let go once
+    // the chart has its own, so the lines of a long chain are not held twice.
+    void setLines(QList<TGraphLine> lines);
     QCPGraph *series(int index) const { return index >= 0 && index < graphCount() ? graph(index) : nullptr; }
     // A point of a line as (x, y) of the chart, whichever axis the line runs along.
     static QPointF pointAt(const QCPGraph *g, int index);

@@ -6,6 +6,8 @@
 #include "GraphLineList.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
+#include "data/ChainTables.h"
+#include "data/MeasurementStore.h"
 #include "graph/GraphScale.h"
 #include "graph/GraphSettings.h"
 #include "util/DateTimeText.h"
@@ -140,6 +142,8 @@ private slots:
         Fixture f;
         f.fillByTime(20);
         GraphChart *chart = f.form->Chart1;
+        QCOMPARE(chart->graphCount(), 0); // the hidden window holds no lines
+        f.showForm();
         QCOMPARE(chart->graphCount(), 20);
         QCOMPARE(chart->graph(15)->pen().color(), QColor(0, 0, 0));
         QCOMPARE(chart->graph(16)->pen().color(), QColor(255, 0, 0));
@@ -161,10 +165,68 @@ private slots:
                     5.0 + m);
         l.AttachGraphLines();
         l.SetGraphMode(GraphMode::BySensor, "Коса 1");
+        f.showForm();
         QCOMPARE(f.form->Chart1->graphCount(), 1);
         QCOMPARE(f.form->Chart1->graph(0)->dataCount(), 6);
         // The profile runs along the chain: its points are (temperature, position).
         QCOMPARE(GraphChart::pointAt(f.form->Chart1->graph(0), 0).y(), 1.0);
+    }
+
+    // The hidden window holds no points; shown, it takes the lines of the chain and view the table
+    // shows now, whatever was switched while it was hidden, and the chart keeps the only copy.
+    void chainLinesTakenWhenShown() {
+        Fixture f;
+        const FormatSettings fs = FormatSettings::with(u',', u'.');
+        MeasurementStore store(f.dir.filePath("chains.dat"), fs);
+        store.CreateStore();
+        const QDateTime t0 = MeasDateTime(QDate(2024, 5, 6), QTime(7, 0, 0));
+        auto add = [&](quint32 n, const QString &label, QList<float> values) {
+            TOrvex2DataRec r;
+            r.MeasNum = n;
+            r.LTkLabel = label;
+            r.MeasTime = t0.addSecs(qint64(n) * 600);
+            for (int i = 0; i < values.size(); ++i)
+                r.SensorData.append(TSensorReading{qint16(100 * (i + 1)), values[i]});
+            r.SensorCount = quint8(values.size());
+            store.StoreRecord(r);
+        };
+        add(1, "A", {1.5f, 2.5f, 3.5f});
+        add(2, "B", {-4.0f, NoValueTemperature});
+        add(3, "B", {6.0f, 7.0f});
+        ChainTables &tables = f.session->chains();
+        tables.setStore(&store);
+        tables.FillChainsGrid(); // "A" by time
+        QVERIFY(f.lines().hasSeries());
+        QCOMPARE(f.form->Chart1->graphCount(), 0);
+        const int rowA = tables.chainsGrid().cell(0, 1) == "A" ? 1 : 2;
+        tables.RadioGroupMeasDataSortClick(ChainTables::BySensor);
+        tables.StringGridChainsSelectCell(3 - rowA); // "B" by sensor, still hidden
+        QCOMPARE(f.form->Chart1->graphCount(), 0);
+
+        f.showForm();
+        GraphChart *chart = f.form->Chart1;
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("График для термокосы 'B' по № датчика"));
+        QCOMPARE(chart->graphCount(), 2);
+        QCOMPARE(chart->graph(0)->name(), QStringLiteral("06.05.2024 07:20:00"));
+        QCOMPARE(chart->graph(0)->dataCount(), 2);
+        QCOMPARE(GraphChart::pointAt(chart->graph(0), 0), QPointF(-4.0, 1.0));
+        QVERIFY(std::isnan(GraphChart::pointAt(chart->graph(0), 1).x())); // the placeholder's gap
+        QCOMPARE(GraphChart::pointAt(chart->graph(1), 1), QPointF(7.0, 2.0));
+        QVERIFY(f.lines().LinesBySensor[0].Points.isEmpty()); // the chart holds the only copy
+
+        // Shown, another chain is taken at once.
+        tables.StringGridChainsSelectCell(rowA);
+        QCOMPARE(chart->graphCount(), 1);
+        QCOMPARE(GraphChart::pointAt(chart->graph(0), 2), QPointF(3.5, 3.0));
+
+        // Hidden again, a switch drops the points; the next show takes the lines by time.
+        f.form->close();
+        tables.RadioGroupMeasDataSortClick(ChainTables::ByTime);
+        QCOMPARE(chart->graphCount(), 0);
+        f.showForm();
+        QCOMPARE(chart->graphCount(), 3);
+        QCOMPARE(chart->graph(1)->name(), QStringLiteral("№2"));
+        QCOMPARE(GraphChart::pointAt(chart->graph(1), 0), QPointF(DateTimeToDays(t0.addSecs(600)), 2.5));
     }
 
     void lineBoxesAndAllLines() {
@@ -294,6 +356,7 @@ private slots:
         QVERIFY(!f.session->isActionEnabled(ActionId::ActionShowGraphic));
         // The next chain is drawn as before.
         f.fillByTime(2);
+        f.showForm();
         QCOMPARE(f.form->Chart1->graphCount(), 2);
         QCOMPARE(f.form->windowTitle(), QStringLiteral("Коса 1 по времени"));
     }

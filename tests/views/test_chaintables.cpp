@@ -63,6 +63,8 @@ private slots:
     void handMadeStoreCells_data();
     void handMadeStoreCells();
     void handMadeStoreGraphLines();
+    void pointsBuiltLateFollowTheTable_data();
+    void pointsBuiltLateFollowTheTable();
 };
 
 void TestChainTables::gridSetUp_data() {
@@ -73,16 +75,19 @@ void TestChainTables::gridSetUp_data() {
     QTest::addColumn<QStringList>("measHeaders"); // (0,0), date cell, third cell
     QTest::addColumn<QList<int>>("measFixed");    // fixed columns, fixed rows
     QTest::addColumn<QList<int>>("measWidths");
-    QTest::newRow("label, by time") << true << 0 << QStringList{"Метка КРОНТ", "Кол-во замеров"} << QList<int>{110, 100}
-                                    << QStringList{"№ замера", "Дата, время", "Номер косы"} << QList<int>{0, 1}
-                                    << QList<int>{60, 110, 80};
-    QTest::newRow("number, by time")
-        << false << 0 << QStringList{"Сер.№ КРОНТ", "Количество датчиков", "Количество замеров"}
-        << QList<int>{80, 120, 120} << QStringList{"№ замера", "Дата, время", "Метка косы"} << QList<int>{0, 1}
-        << QList<int>{60, 110, 80};
-    QTest::newRow("label, by sensor") << true << 1 << QStringList{"Метка КРОНТ", "Кол-во замеров"}
-                                      << QList<int>{110, 100} << QStringList{"№ замера", "Дата, время", "Номер косы"}
-                                      << QList<int>{1, 0} << QList<int>{80, 80, 80};
+    QTest::newRow("label, by time") << true << 0 << QStringList{"Метка КРОНТ", "Кол-во замеров"}
+                                    << QList<int>{110, 100}
+                                    << QStringList{"№ замера", "Дата, время", "Номер косы"}
+                                    << QList<int>{0, 1} << QList<int>{60, 110, 80};
+    QTest::newRow("number, by time") << false << 0
+                                     << QStringList{"Сер.№ КРОНТ", "Количество датчиков",
+                                                    "Количество замеров"}
+                                     << QList<int>{80, 120, 120}
+                                     << QStringList{"№ замера", "Дата, время", "Метка косы"}
+                                     << QList<int>{0, 1} << QList<int>{60, 110, 80};
+    QTest::newRow("label, by sensor")
+        << true << 1 << QStringList{"Метка КРОНТ", "Кол-во замеров"} << QList<int>{110, 100}
+        << QStringList{"№ замера", "Дата, время", "Номер косы"} << QList<int>{1, 0} << QList<int>{80, 80, 80};
 }
 
 void TestChainTables::gridSetUp() {
@@ -170,9 +175,12 @@ void TestChainTables::sensorNamesInBothViews_data() {
     QTest::addColumn<int>("distance");
     QTest::addColumn<QString>("byTime");
     QTest::addColumn<QString>("bySensor");
-    QTest::newRow("250 numbered") << 0 << 250 << "№2: 20,10" << "№2: 20,10";
-    QTest::newRow("350 numbered") << 3 << 350 << "№3: 20,10" << "№4: 20,10";
-    QTest::newRow("-150 distance") << 2 << -150 << "L-1,50: 20,10" << "L-1,50: 20,10";
+    QTest::newRow("250 numbered") << 0 << 250 << "№2: 20,10"
+                                  << "№2: 20,10";
+    QTest::newRow("350 numbered") << 3 << 350 << "№3: 20,10"
+                                  << "№4: 20,10";
+    QTest::newRow("-150 distance") << 2 << -150 << "L-1,50: 20,10"
+                                   << "L-1,50: 20,10";
 }
 
 void TestChainTables::sensorNamesInBothViews() {
@@ -217,6 +225,7 @@ void TestChainTables::sameDateTextSharesOneLine() {
     f.tables.setView(ChainTables::BySensor);
     f.tables.FillChainsGrid();
     QCOMPARE(f.lines.LinesBySensor.size(), 2);
+    f.lines.BuildPoints();
     QCOMPARE(f.lines.LinesBySensor[0].Points.size(), 4);
     QVERIFY(f.lines.LinesByTime.isEmpty());
     QVERIFY(f.lines.hasSeries());
@@ -270,8 +279,8 @@ void TestChainTables::tableRebuildKeepsTheState() {
     QFETCH(PrgState, after);
     QTemporaryDir dir;
     ScriptedPrompter prompter;
-    Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}), FormatSettings::with(u',', u'.'),
-                    prompter);
+    Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}),
+                    FormatSettings::with(u',', u'.'), prompter);
     session.OpenStore(dir.filePath("ORVEX2.dat"));
     session.data().AddMemoryRecord(rec(1, "K", 5, 0, {100}));
     session.SetPrgState(before);
@@ -379,13 +388,14 @@ void TestChainTables::handMadeStoreCells() {
     QCOMPARE(meas.index(1, 1).data(StringGridModel::FixedCellRole).toBool(), false);
 }
 
-// The same pass makes the graph lines: the impossible date gives no time point, the placeholder
-// temperature a gap, the broken time and the other chain nothing; by sensor a reading of any type
-// goes to its measurement's line.
+// The table lists the graph lines and its readings give their points: the impossible date gives no time
+// point, the placeholder temperature a gap, the broken time and the other chain nothing; by sensor a reading
+// of any type goes to its measurement's line.
 void TestChainTables::handMadeStoreGraphLines() {
     Fixture f;
     writeHandMadeStore(f);
     f.tables.FillChainsGrid();
+    f.lines.BuildPoints();
     QCOMPARE(f.lines.LinesByTime.size(), 3);
     QCOMPARE(f.lines.LinesByTime[0].Caption, QString("№1"));
     QCOMPARE(f.lines.LinesByTime[0].Points.size(), 2);
@@ -395,12 +405,61 @@ void TestChainTables::handMadeStoreGraphLines() {
     QCOMPARE(f.lines.LinesByTime[2].Points.size(), 1);
 
     f.tables.RadioGroupMeasDataSortClick(ChainTables::BySensor);
+    f.lines.BuildPoints();
     QStringList captions;
     for (const TGraphLine &line : f.lines.LinesBySensor)
         captions << line.Caption + u'/' + QString::number(line.Points.size());
     QCOMPARE(captions, QStringList({"15.03.2024 10:05:00/3", "01.01.0001 01:01:01/1", "15.03.2024 10:20:00/2",
                                     "15.03.2024 10:30:00/1"}));
     QCOMPARE(f.lines.LinesBySensor[1].Points[0], QPointF(7.5, 1.0));
+}
+
+// The points are built from the table when the graph asks for them, however late: after the
+// view was switched and another chain selected, after they were dropped once, and after the
+// table was emptied (the grouping changed) while they were still to be built.
+void TestChainTables::pointsBuiltLateFollowTheTable_data() {
+    QTest::addColumn<QString>("late");
+    QTest::newRow("first build") << "";
+    QTest::newRow("released and built again") << "release";
+    QTest::newRow("table emptied before the build") << "empty table";
+}
+
+void TestChainTables::pointsBuiltLateFollowTheTable() {
+    QFETCH(QString, late);
+    Fixture f;
+    const QDateTime t(QDate(2024, 5, 6), QTime(7, 8, 9));
+    f.add(rec(1, "A", 5, 0, {100, 200, 300}, t));
+    f.add(rec(2, "B", 6, 0, {100, 200}, t.addSecs(600)));
+    f.add(rec(3, "B", 6, 0, {100, 300}, t.addSecs(1200)));
+    f.tables.FillChainsGrid(); // "A" by time, its points never built
+    const int rowB = f.tables.chainsGrid().cell(0, 1) == "B" ? 1 : 2;
+    f.tables.RadioGroupMeasDataSortClick(ChainTables::BySensor);
+    f.tables.StringGridChainsSelectCell(rowB);
+    QVERIFY(f.lines.LinesByTime.isEmpty());
+    QCOMPARE(f.lines.LinesBySensor.size(), 2);
+    QVERIFY(f.lines.LinesBySensor[0].Points.isEmpty()); // listed, no points held yet
+    QVERIFY(!f.lines.firstPointFollow().has_value());
+
+    f.lines.BuildPoints();
+    if (late == "release") {
+        f.lines.ReleasePoints();
+        QVERIFY(f.lines.LinesBySensor[1].Points.isEmpty());
+        f.lines.BuildPoints();
+    } else if (late == "empty table") {
+        f.lines.ReleasePoints();
+        f.tables.InitMeasGrid();
+        QCOMPARE(f.tables.measGrid().cell(1, 1), QString());
+    }
+    // Readings of measurement n are 20 + i + n / 10 (as singles) at positions 1, 2, 3.
+    QStringList captions;
+    for (const TGraphLine &line : f.lines.LinesBySensor)
+        captions << line.Caption;
+    QCOMPARE(captions, QStringList({"06.05.2024 07:18:09", "06.05.2024 07:28:09"}));
+    QCOMPARE(f.lines.LinesBySensor[0].Points,
+             QList<QPointF>({QPointF(double(20.2f), 1.0), QPointF(double(21.2f), 2.0)}));
+    QCOMPARE(f.lines.LinesBySensor[1].Points,
+             QList<QPointF>({QPointF(double(20.3f), 1.0), QPointF(double(21.3f), 3.0)}));
+    QVERIFY(f.lines.hasSeries());
 }
 
 QTEST_GUILESS_MAIN(TestChainTables)

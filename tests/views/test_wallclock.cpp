@@ -76,6 +76,7 @@ void TestWallClock::measurementTable() {
     QCOMPARE(tables.measGrid().cell(3, 1), QStringLiteral("№1: 20,50"));
     QCOMPARE(tables.measGrid().cell(4, 1), QStringLiteral("№2: -1,25"));
     QCOMPARE(lines.LinesByTime.size(), 2);
+    lines.BuildPoints();
     QCOMPARE(lines.LinesByTime[0].Points, QList<QPointF>{QPointF(dayCount(date, time), 20.5)});
 
     ExportSource source;
@@ -94,6 +95,7 @@ void TestWallClock::measurementTable() {
     QCOMPARE(tables.measGrid().cell(1, 1), text);
     QCOMPARE(lines.LinesBySensor.size(), 1);
     QCOMPARE(lines.LinesBySensor[0].Caption, text);
+    lines.BuildPoints();
     QCOMPARE(lines.LinesBySensor[0].Points.size(), 2);
 }
 

@@ -157,9 +157,10 @@ void Session::ClearRecords(UnsavedRecords::Panels panels) {
     if (panels & UnsavedRecords::MemoryPanel) {
         m_data->ClearMemoryRecords();
         clearStore();
-        InitStringGrids();
-        // The graph showed a chain of the records just dropped.
+        // The graph showed a chain of the records just dropped (emptied before the table, whose
+        // readings would otherwise still be turned into points).
         m_graphLines.ResetLines();
+        InitStringGrids();
         setActionEnabled(ActionId::ActionShowGraphic, false);
     }
     if (panels & UnsavedRecords::CurrentPanel)

@@ -38,13 +38,16 @@ private:
     bool m_open = true;
 };
 
-// The graph lines of a chain, built in the same pass as its table: by time one line per reading
-// name, by sensor one line per date text of a measurement.
+// The graph lines of a chain: by time one line per reading name, by sensor one line per date text
+// of a measurement. The pass that fills the table lists the lines only (Points::Left); their
+// points are added by a second pass over the table's readings when the graph needs them.
 class GraphPass {
 public:
-    GraphPass(GraphLineLists &lines, const MeasTableModel &table, qsizetype records)
+    enum class Points { Left, Added };
+
+    GraphPass(GraphLineLists &lines, const MeasTableModel &table, qsizetype records, Points points)
         : m_lines(lines), m_table(table), m_records(records),
-          m_byTime(table.view() == MeasTableModel::View::ByTime) {}
+          m_byTime(table.view() == MeasTableModel::View::ByTime), m_points(points == Points::Added) {}
 
     void startRecord(qint64 tkType, const QDateTime &time) {
         m_tkType = tkType;
@@ -56,14 +59,15 @@ public:
     void addReading(qint64 sensorDistance, double value) {
         if (m_byTime) {
             // A reading of a type without names of its own has no line.
-            if (const int line = timeLine(sensorDistance); line >= 0)
+            if (const int line = timeLine(sensorDistance); line >= 0 && m_points)
                 m_lines.AddTimePoint(m_lines.LinesByTime[line], m_days, value);
             return;
         }
         // Every reading of the measurement goes to its one line, whatever its type.
         if (m_profile < 0)
             m_profile = m_lines.FindOrAddGraphLine(m_lines.LinesBySensor, m_table.dateText(m_time));
-        m_lines.AddSensorPoint(m_lines.LinesBySensor[m_profile], double(sensorDistance) / 100.0, value);
+        if (m_points)
+            m_lines.AddSensorPoint(m_lines.LinesBySensor[m_profile], double(sensorDistance) / 100.0, value);
     }
 
 private:
@@ -75,9 +79,8 @@ private:
         const QString name = m_table.sensorName(m_tkType, sensorDistance);
         int line = -1;
         if (!name.isEmpty()) {
-            const qsizetype before = m_lines.LinesByTime.size();
             line = m_lines.FindOrAddGraphLine(m_lines.LinesByTime, name);
-            if (m_lines.LinesByTime.size() > before)
+            if (m_points && m_lines.LinesByTime[line].Points.capacity() == 0)
                 m_lines.LinesByTime[line].Points.reserve(m_records);
         }
         m_timeLines.insert(key, line);
@@ -88,6 +91,7 @@ private:
     const MeasTableModel &m_table;
     qsizetype m_records;
     bool m_byTime;
+    bool m_points;
     QHash<qint64, int> m_timeLines;
     qint64 m_tkType = 0;
     QDateTime m_time;
@@ -123,6 +127,8 @@ void ChainTables::InitChainsGrid() {
 }
 
 void ChainTables::InitMeasGrid() {
+    // Lines still waiting for their points take them from this table before it empties.
+    m_lines.BuildPoints();
     m_meas.reset(m_view == ByTime ? MeasTableModel::View::ByTime : MeasTableModel::View::BySensor, m_byLabel);
 }
 
@@ -206,14 +212,14 @@ void ChainTables::FillMeasTable(int chain) {
     }
     m_meas.endBulkChange();
     transaction.commit();
-    m_lines.AttachGraphLines();
+    m_lines.AttachGraphLines([this] { addGraphPoints(); });
     m_lines.SetGraphMode(m_view == ByTime ? GraphMode::ByTime : GraphMode::BySensor,
                          chainTitle(chain, number));
     onMeasTableFilled();
 }
 
 // The records come in Id order and their readings, read with one query, in the same order: one
-// walk over both fills the table and the graph lines.
+// walk over both fills the table and lists the graph lines.
 void ChainTables::fillTable(const QList<StoredRecord> &records,
                             const std::function<void(MeasurementStore::ReadingVisitor)> &readings) {
     InitMeasGrid();
@@ -221,7 +227,7 @@ void ChainTables::fillTable(const QList<StoredRecord> &records,
     for (const StoredRecord &record : records)
         expected += record.SensorCount;
     m_meas.prepare(int(records.size()), expected);
-    GraphPass graph(m_lines, m_meas, records.size());
+    GraphPass graph(m_lines, m_meas, records.size(), GraphPass::Points::Left);
     qsizetype next = 0;
     bool shown = false; // the readings of the record appended last are shown
     auto appendUpTo = [&](qint64 id) {
@@ -238,9 +244,18 @@ void ChainTables::fillTable(const QList<StoredRecord> &records,
         if (!shown || records[next - 1].Id != measId)
             return;
         m_meas.appendReading(sensorDistance, value);
-        graph.addReading(sensorDistance, value);
+        // Listed by the position the table holds, as the points will be added later.
+        graph.addReading(qint16(sensorDistance), value);
     });
     appendUpTo(std::numeric_limits<qint64>::max());
+}
+
+// The points of the lines listed with the table, from the readings the table holds.
+void ChainTables::addGraphPoints() {
+    GraphPass graph(m_lines, m_meas, m_meas.recordCount(), GraphPass::Points::Added);
+    m_meas.visitShownReadings(
+        [&](qint64 tkType, const QDateTime &time) { graph.startRecord(tkType, time); },
+        [&](qint64 sensorDistance, double value) { graph.addReading(sensorDistance, value); });
 }
 
 QString ChainTables::chainTitle(int chain, qint64 number) const {

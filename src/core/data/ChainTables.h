@@ -12,7 +12,8 @@ class GraphLineLists;
 
 // The page "Структурированные данные": the chains found in the store (one row each, grouped by
 // label or by chain number and sensor count) and the measurement table of the selected chain, by
-// time or by sensor. Filling the table also prepares the graph lines of the chain.
+// time or by sensor. Filling the table also lists the graph lines of the chain; their points are
+// built from the table when the graph needs them.
 class ChainTables : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +51,7 @@ public:
 private:
     void fillTable(const QList<StoredRecord> &records,
                    const std::function<void(MeasurementStore::ReadingVisitor)> &readings);
+    void addGraphPoints();
     QString chainTitle(int chain, qint64 number) const;
 
     GraphLineLists &m_lines;

@@ -44,6 +44,19 @@ public:
     // Sets the table's length to this many records, and makes room for about this many readings,
     // ahead of appending them.
     void prepare(int records, qsizetype readings);
+    int recordCount() const { return int(m_records.size()); }
+    // Every record whose readings are shown, in table order: onRecord(tkType, time), then
+    // onReading(sensorDistance, value) for each of its readings in position order.
+    template <typename OnRecord, typename OnReading>
+    void visitShownReadings(OnRecord onRecord, OnReading onReading) const {
+        for (const Record &record : m_records) {
+            if (!record.time.isValid())
+                continue;
+            onRecord(record.tkType, record.time);
+            for (qsizetype i = record.firstReading, end = i + record.readings; i < end; ++i)
+                onReading(qint64(m_distances[i]), double(m_values[i]));
+        }
+    }
 
 private:
     struct Record {

@@ -32,6 +32,8 @@ void GraphLineLists::FreeGraphLines() {
     m_bounds.reset();
     m_follow.reset();
     m_attached = false;
+    m_addPoints = nullptr;
+    m_pointsBuilt = false;
 }
 
 void GraphLineLists::ResetLines() {
@@ -105,6 +107,39 @@ QHash<QString, int> &GraphLineLists::indexOf(const QList<TGraphLine> &list) {
 void GraphLineLists::AttachGraphLines() {
     m_attached = true;
     emit linesAttached();
+}
+
+void GraphLineLists::AttachGraphLines(std::function<void()> addPoints) {
+    m_addPoints = std::move(addPoints);
+    m_pointsBuilt = false;
+    AttachGraphLines();
+}
+
+void GraphLineLists::BuildPoints() {
+    if (!m_addPoints || m_pointsBuilt)
+        return;
+    m_addPoints();
+    m_pointsBuilt = true;
+}
+
+QList<TGraphLine> GraphLineLists::TakeLines() {
+    BuildPoints();
+    QList<TGraphLine> taken = lines(); // shares each line's points until they are released here
+    ReleasePoints();
+    return taken;
+}
+
+void GraphLineLists::ReleasePoints() {
+    if (!m_addPoints || !m_pointsBuilt)
+        return;
+    for (QList<TGraphLine> *list : {&LinesByTime, &LinesBySensor})
+        for (TGraphLine &line : *list) {
+            line.Points = QList<QPointF>(); // clear() would keep the capacity
+            line.HasDrawnPoint = false;
+        }
+    m_bounds.reset();
+    m_follow.reset();
+    m_pointsBuilt = false;
 }
 
 void GraphLineLists::SetGraphMode(GraphMode mode, const QString &title) {

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 // The two graph modes: temperature over time, one line per sensor; or the temperature profile
@@ -46,6 +47,10 @@ struct FirstPointFollow {
 
 // The lines the measurement table prepares for the graph window, and the mode and title it
 // sets. At most one of the two lists holds lines, since every rebuild empties both first.
+//
+// A chain's points can outweigh everything else the program holds, so the table lists its lines
+// without points and hands over a way to add them: the points are built only when the graph is
+// drawn, and dropped again once the chart holds its own copy.
 class GraphLineLists : public QObject {
     Q_OBJECT
 public:
@@ -60,8 +65,18 @@ public:
     int FindOrAddGraphLine(QList<TGraphLine> &list, const QString &caption);
     void AddTimePoint(TGraphLine &line, double time, double value);
     void AddSensorPoint(TGraphLine &line, double position, double value);
-    // The lines are complete: the graph window may take them.
+    // The lines are complete, points and all: the graph window may take them.
     void AttachGraphLines();
+    // The lines are listed without points: `addPoints` adds them, as the Add...Point calls would,
+    // when they are first asked for. The graph window may take the lines.
+    void AttachGraphLines(std::function<void()> addPoints);
+    // Every line's points, built now when they are still to be built.
+    void BuildPoints();
+    // Drops the points when they can be built again; the lines stay listed.
+    void ReleasePoints();
+    // The lines of the current mode, points built. Points that can be built again are handed
+    // over rather than shared, so that the taker holds the only copy.
+    QList<TGraphLine> TakeLines();
     void SetGraphMode(GraphMode mode, const QString &title);
 
     GraphMode mode() const { return m_mode; }
@@ -83,6 +98,8 @@ private:
     QHash<QString, int> &indexOf(const QList<TGraphLine> &list);
 
     bool m_attached = false;
+    std::function<void()> m_addPoints; // none: the points are held, not built on demand
+    bool m_pointsBuilt = false;
     // Caption -> line index per list, so that finding a line does not scan the list.
     QHash<QString, int> m_timeIndex, m_sensorIndex;
     std::optional<DataBounds> m_bounds;
