@@ -13,7 +13,13 @@ constexpr qsizetype BlockSize = 64 * 1024;
 constexpr qsizetype MaxNumberBytes = 48;
 
 char *writeInteger(char *p, qint64 value) {
-    return std::to_chars(p, p + MaxNumberBytes, value).ptr;
+    if (value < 0 || value > 9999)
+        return std::to_chars(p, p + MaxNumberBytes, value).ptr;
+    // Most numbers of a row are short: their digits written at once.
+    const int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+    for (int k = digits - 1; k >= 0; --k, value /= 10)
+        p[k] = char('0' + value % 10);
+    return p + digits;
 }
 
 // |hundredths| / 100 with two decimals after a point, the sign given apart.
@@ -66,12 +72,38 @@ QString positionKind(quint8 tkType) {
     return RecordText::IsDistanceType(tkType) ? QStringLiteral("distance_m") : QStringLiteral("none");
 }
 
+// "yyyy-MM-ddTHH:mm:ss" of the record's own date and time (the reader keeps years 1 to 9999).
+QString isoTime(const QDateTime &t) {
+    const QDate d = t.date();
+    const QTime h = t.time();
+    if (!t.isValid() || d.year() < 1 || d.year() > 9999)
+        return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    char text[20];
+    const auto two = [&](int at, int value) {
+        text[at] = char('0' + value / 10);
+        text[at + 1] = char('0' + value % 10);
+    };
+    two(0, d.year() / 100);
+    two(2, d.year() % 100);
+    text[4] = '-';
+    two(5, d.month());
+    text[7] = '-';
+    two(8, d.day());
+    text[10] = 'T';
+    two(11, h.hour());
+    text[13] = ':';
+    two(14, h.minute());
+    text[16] = ':';
+    two(17, h.second());
+    return QString::fromLatin1(text, 19);
+}
+
 // The fields every row of the record starts with, up to and with the comma before the position.
 QByteArray recordFields(const TOrvex2DataRec &r) {
-    const QString fields =
-        QString::number(r.MeasNum) + u',' + r.MeasTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-        u',' + (r.isLogger() ? QStringLiteral("logger") : QStringLiteral("chain")) + u',' +
-        csvField(r.LTkLabel) + u',' + QString::number(r.TkNum) + u',' + positionKind(r.TkType) + u',';
+    const QString fields = QString::number(r.MeasNum) + u',' + isoTime(r.MeasTime) + u',' +
+                           (r.isLogger() ? QStringLiteral("logger") : QStringLiteral("chain")) + u',' +
+                           csvField(r.LTkLabel) + u',' + QString::number(r.TkNum) + u',' +
+                           positionKind(r.TkType) + u',';
     return fields.toUtf8();
 }
 
@@ -103,18 +135,18 @@ void CsvWriter::writeHeader() {
 
 void CsvWriter::writeRecord(const TOrvex2DataRec &r) {
     const QByteArray fields = recordFields(r);
-    const qsizetype rowBytes = fields.size() + 2 * MaxNumberBytes + 2;
-    for (int i = 0; i < r.shownReadings(); ++i) {
+    const int rows = r.shownReadings();
+    char *const start = reserve(rows * (fields.size() + 2 * MaxNumberBytes + 2));
+    char *p = start;
+    for (int i = 0; i < rows; ++i) {
         const TSensorReading &s = r.SensorData[i];
-        char *const start = reserve(rowBytes);
-        char *p = start;
         std::memcpy(p, fields.constData(), size_t(fields.size()));
         p = writePosition(p + fields.size(), s.SensorDistance, r.TkType);
         *p++ = ',';
         p = writeTemperature(p, s.SensorVal);
         *p++ = '\n';
-        m_used += p - start;
     }
+    m_used += p - start;
 }
 
 bool CsvWriter::finish() {
