@@ -204,13 +204,16 @@ int csv(const QStringList &args, QTextStream &out, QTextStream &err) {
 
 } // namespace
 
+CliCommand PlotCliCommand(CliCommand::Runner run) {
+    return {QStringLiteral("plot"), QString::fromUtf16(PlotSynopsis) + QStringLiteral("  ") + PlotSummary,
+            std::move(run)};
+}
+
 QList<CliCommand> FileCommands() {
     return {
         {QStringLiteral("verify"), VerifySynopsis + QStringLiteral("  ") + VerifySummary, verify},
         {QStringLiteral("info"), InfoSynopsis + QStringLiteral("  ") + InfoSummary, info},
         {QStringLiteral("export"), ExportSynopsis + QStringLiteral("  ") + ExportSummary, exportWorkbook},
         {QStringLiteral("csv"), CsvSynopsis + QStringLiteral("  ") + CsvSummary, csv},
-        {QStringLiteral("plot"),
-         QString::fromUtf16(PlotSynopsis) + QStringLiteral("  график косы в PNG или PDF"), RunPlotCommand},
     };
 }
