@@ -323,11 +323,14 @@ private:
 
     // A temperature as any copy of the program writes it: "%.2f" with the decimal separator of
     // the computer that saved the file, ours, a comma or a point. That format has no thousands
-    // separator, so each of them reads unambiguously.
+    // separator, so each of them reads unambiguously: the settings differ only in the separator
+    // and a text holds at most one, so no two of them read it as different numbers, and the one
+    // whose separator the text holds is tried first.
     std::optional<double> fileNumber(QStringView text) const {
         static const FormatSettings comma = FormatSettings::with(u',', u'.');
         static const FormatSettings point = FormatSettings::with(u'.', u'.');
-        for (const FormatSettings *fs : {&m_fs, &comma, &point}) {
+        const FormatSettings &likely = text.contains(u',') ? comma : point;
+        for (const FormatSettings *fs : {&likely, &m_fs, &comma, &point}) {
             bool ok = false;
             const double value = StrToFloat(text, *fs, &ok);
             if (ok)
