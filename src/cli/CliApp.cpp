@@ -5,14 +5,16 @@
 
 namespace {
 
-QList<CliCommand> allCommands() { return FileCommands() + DeviceCommands(); }
+QList<CliCommand> allCommands(const CliCommand::Runner &plot) {
+    return FileCommands() + QList<CliCommand>{PlotCliCommand(plot)} + DeviceCommands();
+}
 
 } // namespace
 
 QString CliApp::usage() {
     QString text = QStringLiteral("Использование: orvex2-cli КОМАНДА [ПАРАМЕТРЫ]\n"
                                   "Сервисная программа контроллера ОРВЕКС2 для командной строки.\n\n");
-    const QList<CliCommand> commands = allCommands();
+    const QList<CliCommand> commands = allCommands(RunPlotProgram);
     if (!commands.isEmpty()) {
         text += QStringLiteral("Команды:\n");
         for (const CliCommand &c : commands)
@@ -40,7 +42,7 @@ int CliApp::run(const QStringList &args) {
         m_out << "orvex2-cli " << Version::Text << '\n';
         return 0;
     }
-    for (const CliCommand &c : allCommands())
+    for (const CliCommand &c : allCommands(m_plot))
         if (c.name == command)
             return c.run(args.mid(1), m_out, m_err);
     m_err << QStringLiteral("Неизвестная команда: ") << command << '\n' << usage();

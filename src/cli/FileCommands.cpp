@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 #include "CommandLine.h"
+#include "CsvWriter.h"
 #include "OpenedDataFile.h"
 #include "PlotCommand.h"
 #include "data/BiffWriter.h"
@@ -150,34 +151,14 @@ int exportWorkbook(const QStringList &args, QTextStream &out, QTextStream &err) 
     return complete ? ExitOk : ExitFailed;
 }
 
-QString csvField(const QString &text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-QString positionKind(quint8 tkType) {
-    if (RecordText::IsSensorNumberType(tkType))
-        return QStringLiteral("sensor");
-    return RecordText::IsDistanceType(tkType) ? QStringLiteral("distance_m") : QStringLiteral("none");
-}
-
-const QString CsvHeader = QStringLiteral("record,time,type,label,chain,position_kind,position,temperature\n");
-
-// The rows of one record, one per reading shown, numbers with a point.
-void writeCsvRows(QTextStream &out, const TOrvex2DataRec &r) {
-    static const FormatSettings point = FormatSettings::with(u'.', u'.');
-    const QString common =
-        QString::number(r.MeasNum) + u',' + r.MeasTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-        u',' + (r.isLogger() ? QStringLiteral("logger") : QStringLiteral("chain")) + u',' +
-        csvField(r.LTkLabel) + u',' + QString::number(r.TkNum) + u',' + positionKind(r.TkType) + u',';
-    for (int i = 0; i < r.shownReadings(); ++i) {
-        const TSensorReading &s = r.SensorData[i];
-        out << common << RecordText::Position(s.SensorDistance, r.TkType, point) << u','
-            << FormatFixed(s.SensorVal, 2, point) << u'\n';
+// A block of csv rows to the stream's device, or into the text it writes to.
+bool writeBlock(QTextStream &stream, QByteArrayView block) {
+    if (QIODevice *device = stream.device()) {
+        stream.flush();
+        return device->write(block.data(), block.size()) == block.size();
     }
+    stream << QString::fromUtf8(block);
+    return stream.status() == QTextStream::Ok;
 }
 
 // Streams the rows as the records are read: to standard output, or to the file, which replaces
@@ -192,27 +173,29 @@ int csv(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (!output.isEmpty() && !outputAllowed(output, line, err))
         return ExitFailed;
     QSaveFile target(output);
-    QTextStream toFile(&target);
-    QTextStream &rows = output.isEmpty() ? out : toFile;
     if (!output.isEmpty() && !target.open(QIODevice::WriteOnly)) {
         err << QStringLiteral("Не удалось создать файл ") << output << ": " << target.errorString() << '\n';
         return ExitFailed;
     }
+    CsvWriter rows([&](QByteArrayView block) {
+        return output.isEmpty() ? writeBlock(out, block)
+                                : target.write(block.data(), block.size()) == block.size();
+    });
     bool headerWritten = false;
     const DataFileReadResult result = readEachRecord(line.input(), [&](const TOrvex2DataRec &r) {
         if (!headerWritten)
-            rows << CsvHeader;
+            rows.writeHeader();
         headerWritten = true;
-        writeCsvRows(rows, r);
+        rows.writeRecord(r);
     });
+    if (readable(result) && !headerWritten)
+        rows.writeHeader();
+    const bool written = rows.finish();
     if (!readable(result)) {
         err << plainMessage(result.message) << '\n';
         return ExitUnusable;
     }
-    if (!headerWritten)
-        rows << CsvHeader;
-    rows.flush();
-    if (!output.isEmpty() && (toFile.status() != QTextStream::Ok || !target.commit())) {
+    if (!output.isEmpty() && (!written || !target.commit())) {
         err << QStringLiteral("Не удалось создать файл ") << output << ": " << target.errorString() << '\n';
         return ExitFailed;
     }
@@ -221,12 +204,16 @@ int csv(const QStringList &args, QTextStream &out, QTextStream &err) {
 
 } // namespace
 
+CliCommand PlotCliCommand(CliCommand::Runner run) {
+    return {QStringLiteral("plot"), QString::fromUtf16(PlotSynopsis) + QStringLiteral("  ") + PlotSummary,
+            std::move(run)};
+}
+
 QList<CliCommand> FileCommands() {
     return {
         {QStringLiteral("verify"), VerifySynopsis + QStringLiteral("  ") + VerifySummary, verify},
         {QStringLiteral("info"), InfoSynopsis + QStringLiteral("  ") + InfoSummary, info},
         {QStringLiteral("export"), ExportSynopsis + QStringLiteral("  ") + ExportSummary, exportWorkbook},
         {QStringLiteral("csv"), CsvSynopsis + QStringLiteral("  ") + CsvSummary, csv},
-        {QStringLiteral("plot"), QString::fromUtf16(PlotSynopsis) + QStringLiteral("  график косы в PNG или PDF"), RunPlotCommand},
     };
 }

@@ -30,7 +30,7 @@ struct PlotArgs {
 
 // Parses the plot command's arguments; answers an exit code when the command must end at once.
 std::optional<int> parsePlotArgs(const QStringList &args, PlotArgs *parsed, QTextStream &out, QTextStream &err) {
-    CommandLine line(QString::fromUtf16(PlotSynopsis), QStringLiteral("график косы в PNG или PDF"));
+    CommandLine line(QString::fromUtf16(PlotSynopsis), PlotSummary);
     line.addOutputOption();
     line.addForceOption();
     line.addOption(QCommandLineOption(QStringLiteral("chain"), QStringLiteral("Строка косы в таблице кос, с 0."),

@@ -1,4 +1,5 @@
 #include "CliApp.h"
+#include "PlotCommand.h"
 #include "app/ScriptedPrompter.h"
 #include "data/DataFileWriter.h"
 #include "data/RecordFixtures.h"
@@ -19,7 +20,7 @@ struct Run {
 Run run(const QStringList &args) {
     QString out, err;
     QTextStream o(&out), e(&err);
-    const int code = CliApp(o, e).run(args);
+    const int code = CliApp(o, e, RunPlotCommand).run(args);
     o.flush();
     e.flush();
     return {code, out, err};
@@ -68,6 +69,7 @@ private slots:
     void everyCommandHasHelp_data();
     void everyCommandHasHelp();
     void csv();
+    void csvRowsOfHandWorkedFixture();
 };
 
 void TestFileCommands::initTestCase() {
@@ -322,6 +324,30 @@ void TestFileCommands::csv() {
     QCOMPARE(run({"csv", path("broken.ox2")}).out, QString());
     QCOMPARE(run({"csv", path("empty.ox2")}).out,
              QStringLiteral("record,time,type,label,chain,position_kind,position,temperature\n"));
+}
+
+// Every field of a row against a file written by hand (make_fixtures.py): the year 1, negative
+// metres, sensor numbers truncated toward zero, a chain type without positions, -273.00, a
+// "-0,00" read as zero, four-digit temperatures and a label that needs quoting.
+void TestFileCommands::csvRowsOfHandWorkedFixture() {
+    const QString fixture = QStringLiteral(ORVEX2_DATA_FIXTURES "/csv-rows.ox2");
+    const QString expected =
+        QStringLiteral("record,time,type,label,chain,position_kind,position,temperature\n"
+                       "1,0001-01-01T00:00:00,chain,\"КОСА,\"\"1\"\"  \",5,distance_m,-0.50,-273.00\n"
+                       "1,0001-01-01T00:00:00,chain,\"КОСА,\"\"1\"\"  \",5,distance_m,-1.00,0.00\n"
+                       "1,0001-01-01T00:00:00,chain,\"КОСА,\"\"1\"\"  \",5,distance_m,0.00,-0.01\n"
+                       "1,0001-01-01T00:00:00,chain,\"КОСА,\"\"1\"\"  \",5,distance_m,327.67,85.00\n"
+                       "2,2024-02-29T23:59:59,chain,ТЕСТ      ,7,sensor,-1,-5.25\n"
+                       "2,2024-02-29T23:59:59,chain,ТЕСТ      ,7,sensor,0,0.50\n"
+                       "2,2024-02-29T23:59:59,chain,ТЕСТ      ,7,sensor,0,1234.56\n"
+                       "3,2024-12-31T12:00:00,chain,ТЕСТ      ,8,none,,20.00\n");
+    const Run r = run({"csv", fixture});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, expected);
+    QCOMPARE(run({"csv", fixture, "-o", path("rows.csv")}).code, 0);
+    QFile f(path("rows.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), expected.toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestFileCommands)

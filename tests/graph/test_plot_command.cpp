@@ -1,4 +1,5 @@
 #include "CliApp.h"
+#include "PlotCommand.h"
 #include "app/ScriptedPrompter.h"
 #include "data/DataFileWriter.h"
 #include "data/RecordFixtures.h"
@@ -16,7 +17,7 @@ struct Run {
 Run run(const QStringList &args) {
     QString out, err;
     QTextStream o(&out), e(&err);
-    const int code = CliApp(o, e).run(args);
+    const int code = CliApp(o, e, RunPlotCommand).run(args);
     e.flush();
     return {code, err};
 }

@@ -26,7 +26,7 @@ else
   echo "lintian not installed; package checks skipped"
 fi
 
-for f in usr/bin/orvex2 usr/bin/orvex2-cli usr/share/applications/orvex2.desktop \
+for f in usr/bin/orvex2 usr/bin/orvex2-cli usr/libexec/orvex2/orvex2-cli-plot usr/share/applications/orvex2.desktop \
          usr/share/icons/hicolor/scalable/apps/orvex2.svg lib/udev/rules.d/60-orvex2.rules \
          usr/share/man/man1/orvex2.1.gz usr/share/man/man1/orvex2-cli.1.gz \
          usr/share/doc/orvex2/copyright usr/share/doc/orvex2/changelog.gz; do
@@ -38,4 +38,7 @@ cli="$root/fs/usr/bin/orvex2-cli"
 cd "$root"
 HOME="$root/home" "$cli" download --simulate -o "$root/x.ox2"
 "$cli" verify "$root/x.ox2" | grep -qx 'signature: valid'
+# plot runs the installed drawing program.
+"$cli" plot "$root/x.ox2" -o "$root/x.png" | grep -qx "$root/x.png"
+[ -s "$root/x.png" ] || { echo "plot wrote no picture"; exit 1; }
 echo "installed programs work"

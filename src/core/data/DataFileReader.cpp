@@ -17,13 +17,17 @@ const QString CaptionAttention = QString::fromUtf16(QuestionCaption);
 
 // A whole number: an optional sign and digits, nothing else.
 std::optional<qint64> toInteger(QStringView s) {
-    qsizetype i = (s.startsWith(u'-') || s.startsWith(u'+')) ? 1 : 0;
+    const bool negative = s.startsWith(u'-');
+    qsizetype i = (negative || s.startsWith(u'+')) ? 1 : 0;
     if (i == s.size() || s.size() - i > 18)
         return std::nullopt;
-    for (qsizetype k = i; k < s.size(); ++k)
-        if (s[k] < u'0' || s[k] > u'9')
+    qint64 value = 0; // 18 digits never overflow
+    for (; i < s.size(); ++i) {
+        if (s[i] < u'0' || s[i] > u'9')
             return std::nullopt;
-    return s.toLongLong();
+        value = value * 10 + (s[i].unicode() - u'0');
+    }
+    return negative ? -value : value;
 }
 
 std::optional<qint64> toIntegerIn(QStringView s, qint64 low, qint64 high) {
@@ -308,7 +312,7 @@ private:
             };
             if (tv < 0)
                 drop(error());
-            const std::optional<double> value = fileNumber(m_val.mid(iv, tv - iv));
+            const std::optional<double> value = fileNumber(QStringView(m_val).mid(iv, tv - iv));
             if (!value || std::fabs(*value) > FLT_MAX)
                 throw Dropped{{error(), m_val.mid(iv)}};
             m_rec.SensorData.append(TSensorReading{qint16(*distance), float(*value)});
@@ -319,11 +323,14 @@ private:
 
     // A temperature as any copy of the program writes it: "%.2f" with the decimal separator of
     // the computer that saved the file, ours, a comma or a point. That format has no thousands
-    // separator, so each of them reads unambiguously.
-    std::optional<double> fileNumber(const QString &text) const {
+    // separator, so each of them reads unambiguously: the settings differ only in the separator
+    // and a text holds at most one, so no two of them read it as different numbers, and the one
+    // whose separator the text holds is tried first.
+    std::optional<double> fileNumber(QStringView text) const {
         static const FormatSettings comma = FormatSettings::with(u',', u'.');
         static const FormatSettings point = FormatSettings::with(u'.', u'.');
-        for (const FormatSettings *fs : {&m_fs, &comma, &point}) {
+        const FormatSettings &likely = text.contains(u',') ? comma : point;
+        for (const FormatSettings *fs : {&likely, &m_fs, &comma, &point}) {
             bool ok = false;
             const double value = StrToFloat(text, *fs, &ok);
             if (ok)
@@ -491,12 +498,13 @@ private:
         ++m_result.recordsAdded;
         const quint64 count = ++m_ctx.countAddDataRecord;
         m_ctx.log.line(QStringLiteral("countAddDataRecord = %1").arg(count));
-        m_ctx.log.dump(
-            QStringLiteral("Record #%1; Length(CurrDataRec.SensorData) = %2; countAddDataRecord = %3")
-                .arg(rec.MeasNum)
-                .arg(rec.SensorData.size())
-                .arg(count),
-            ReadErrorsFileName);
+        if (m_ctx.log.loggingEnabled()) // the line is built only when it is written
+            m_ctx.log.dump(
+                QStringLiteral("Record #%1; Length(CurrDataRec.SensorData) = %2; countAddDataRecord = %3")
+                    .arg(rec.MeasNum)
+                    .arg(rec.SensorData.size())
+                    .arg(count),
+                ReadErrorsFileName);
         return true;
     }
 

@@ -6,7 +6,15 @@
 #include <algorithm>
 
 QString NextSignature(const QByteArray &lineBytes, const QString &signature) {
-    return Crc16Text(TextCrc16(lineBytes + signature.toLatin1()));
+    // The signature is four hex digits (or empty): its Latin-1 bytes without a copy of the line.
+    char digits[4];
+    const qsizetype size = std::min<qsizetype>(signature.size(), sizeof digits);
+    for (qsizetype i = 0; i < size; ++i)
+        digits[i] = char(signature[i].unicode());
+    Crc16Register crc;
+    crc.add(lineBytes);
+    crc.add(QByteArrayView(digits, size));
+    return Crc16Text(crc.value());
 }
 
 bool SignedLineWriter::WriteSignedLine(const QString &line) {

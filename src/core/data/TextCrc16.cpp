@@ -43,5 +43,7 @@ quint16 TextCrc16(QByteArrayView bytes) {
 }
 
 QString Crc16Text(quint16 crc) {
-    return QStringLiteral("%1").arg(crc, 4, 16, QChar(u'0')).toUpper();
+    static constexpr char16_t Hex[] = u"0123456789ABCDEF";
+    const QChar digits[4] = {Hex[crc >> 12], Hex[(crc >> 8) & 0xF], Hex[(crc >> 4) & 0xF], Hex[crc & 0xF]};
+    return QString(digits, 4);
 }

@@ -59,18 +59,18 @@ char fromUnicode(QChar ch) {
 }
 
 QString decode(const QByteArray &bytes) {
-    QString text;
-    text.reserve(bytes.size());
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
     for (char b : bytes)
-        text.append(toUnicode(static_cast<unsigned char>(b)));
+        *out++ = b >= 0 ? QChar(b) : toUnicode(static_cast<unsigned char>(b));
     return text;
 }
 
 QByteArray encode(const QString &text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
     for (QChar ch : text)
-        bytes.append(fromUnicode(ch));
+        *out++ = fromUnicode(ch);
     return bytes;
 }
 

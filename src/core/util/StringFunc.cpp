@@ -1,5 +1,8 @@
 #include "StringFunc.h"
 
+#include <QVarLengthArray>
+
+#include <charconv>
 #include <cmath>
 
 QString RemoveSpaces(const QString &text) {
@@ -68,11 +71,14 @@ QString PadStr(const QString &text, QChar fill, int width, bool left) {
     return left ? pad + text : text + pad;
 }
 
-double StrToFloat(const QString &text, const FormatSettings &fs, bool *ok) {
-    const QString s = text.trimmed();
-    QByteArray c;
-    c.reserve(s.size());
-    int i = 0;
+double StrToFloat(QStringView text, const FormatSettings &fs, bool *ok) {
+    const QStringView s = text.trimmed();
+    // The number in the form toDouble takes; on the stack for any number a file or a field holds.
+    QVarLengthArray<char, 64> c;
+    // Its digits as an integer and how many follow the separator, for the plain numbers below.
+    quint64 mantissa = 0;
+    int decimals = 0;
+    qsizetype i = 0;
     auto sign = [&] {
         if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
             c.append(char(s[i++].unicode()));
@@ -80,6 +86,7 @@ double StrToFloat(const QString &text, const FormatSettings &fs, bool *ok) {
     auto digits = [&] {
         int n = 0;
         while (i < s.size() && isDigit(s[i])) {
+            mantissa = mantissa * 10 + (s[i].unicode() - u'0');
             c.append(char(s[i++].unicode()));
             ++n;
         }
@@ -90,10 +97,13 @@ double StrToFloat(const QString &text, const FormatSettings &fs, bool *ok) {
     if (i < s.size() && s[i] == fs.decimalSeparator) {
         c.append('.');
         ++i;
-        count += digits();
+        decimals = digits();
+        count += decimals;
     }
     bool good = count > 0;
+    bool plain = count <= 15;
     if (good && i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        plain = false;
         c.append('e');
         ++i;
         sign();
@@ -101,8 +111,21 @@ double StrToFloat(const QString &text, const FormatSettings &fs, bool *ok) {
     }
     good = good && i == s.size();
     double value = 0;
-    if (good) {
-        value = c.toDouble(&good);
+    if (good && plain) {
+        // At most 15 digits are an exact double, and so is 10^decimals: one division rounds as
+        // a full conversion does and gives the same value.
+        static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        value = double(mantissa) / Pow10[decimals];
+        if (c[0] == '-')
+            value = -value;
+    } else if (good) {
+        // from_chars rounds as Qt does (correctly) and faster; what it refuses ("+1", a number
+        // out of range) goes to Qt's conversion.
+        const char *const end = c.constData() + c.size();
+        const auto [stop, error] = std::from_chars(c.constData(), end, value);
+        if (error != std::errc() || stop != end)
+            value = QByteArrayView(c.constData(), c.size()).toDouble(&good);
         good = good && std::isfinite(value);
     }
     if (ok)

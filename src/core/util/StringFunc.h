@@ -22,7 +22,10 @@ QString PadStr(const QString &text, QChar fill, int width, bool left);
 
 // Reads a real number: optional blanks around, optional sign, digits with at most one decimal
 // separator of the settings, optional exponent. No thousands separators. On failure *ok is false.
-double StrToFloat(const QString &text, const FormatSettings &fs, bool *ok);
+double StrToFloat(QStringView text, const FormatSettings &fs, bool *ok);
+inline double StrToFloat(const QString &text, const FormatSettings &fs, bool *ok) {
+    return StrToFloat(QStringView(text), fs, ok);
+}
 
 // Fixed notation with the given number of decimals and the settings' decimal separator ("%.2f").
 QString FormatFixed(double value, int decimals, const FormatSettings &fs);
