@@ -19,7 +19,6 @@
 #include "app/Session.h"
 #include "common/BenchSupport.h"
 #include "data/DataFileWriter.h"
-#include "data/TextCrc16.h"
 #include "device/VirtualBackend.h"
 #include "operations/DeviceLink.h"
 #include "operations/DeviceOperations.h"
@@ -136,8 +135,29 @@ Figure sqliteInsertFloor(const QString &path, int count) {
     return {Bench::cpuSeconds() - start, Bench::peakRssMb()};
 }
 
+// The textbook CRC-16 (reflected 0xA001, start 0xFFFF) with one 256-entry table, a byte a step:
+// the floor is this plain C pass, kept apart from the program's own routine so that making the
+// program faster never makes its floor faster too.
+struct PlainCrc16 {
+    quint16 table[256];
+    PlainCrc16() {
+        for (int i = 0; i < 256; ++i) {
+            quint16 r = quint16(i);
+            for (int bit = 0; bit < 8; ++bit)
+                r = (r & 1) ? quint16((r >> 1) ^ 0xA001) : quint16(r >> 1);
+            table[i] = r;
+        }
+    }
+    quint16 add(quint16 r, const char *p, size_t n) const {
+        for (size_t i = 0; i < n; ++i)
+            r = quint16((r >> 8) ^ table[(r ^ quint8(p[i])) & 0xFF]);
+        return r;
+    }
+};
+
 // Every line of the file read and chained through the CRC, as a signature check must at least do.
 Figure readCrcFloor(const QString &file) {
+    static const PlainCrc16 crc16;
     const double start = Bench::cpuSeconds();
     FILE *f = std::fopen(file.toLocal8Bit().constData(), "rb");
     static char line[1 << 16];
@@ -146,10 +166,10 @@ Figure readCrcFloor(const QString &file) {
         size_t n = std::strlen(line);
         while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
             --n;
-        Crc16Register crc;
-        crc.add(QByteArrayView(line, qsizetype(n)));
-        crc.add(QByteArrayView(signature, qsizetype(std::strlen(signature))));
-        std::snprintf(signature, sizeof signature, "%04X", crc.value());
+        quint16 r = crc16.add(0xFFFF, line, n);
+        r = crc16.add(r, signature, std::strlen(signature));
+        // The signature's four digits: the register's low byte first.
+        std::snprintf(signature, sizeof signature, "%02X%02X", r & 0xFF, r >> 8);
     }
     if (f)
         std::fclose(f);

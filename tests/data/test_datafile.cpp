@@ -113,6 +113,29 @@ void TestDataFile::crc() {
     QCOMPARE(TextCrc16("123456789"), quint16(0x374B));
     QCOMPARE(Crc16Text(TextCrc16("123456789")), QStringLiteral("374B"));
     QCOMPARE(Crc16Text(0x0A), QStringLiteral("000A"));
+    // Against the standard's bit-by-bit description (shift right, 0xA001 when the bit out is 1,
+    // start 0xFFFF; the result's low byte comes first) over every length up to 40 and every split
+    // into two pieces, so each way through a multi-byte step and its tail is taken.
+    const auto bitwise = [](const QByteArray &bytes) {
+        quint16 r = 0xFFFF;
+        for (const char c : bytes) {
+            r ^= quint8(c);
+            for (int bit = 0; bit < 8; ++bit)
+                r = (r & 1) ? quint16((r >> 1) ^ 0xA001) : quint16(r >> 1);
+        }
+        return quint16((r << 8) | (r >> 8));
+    };
+    QByteArray bytes;
+    for (int n = 0; n <= 40; ++n) {
+        QCOMPARE(TextCrc16(bytes), bitwise(bytes));
+        for (int split = 0; split <= n; ++split) {
+            Crc16Register crc;
+            crc.add(QByteArrayView(bytes).first(split));
+            crc.add(QByteArrayView(bytes).sliced(split));
+            QCOMPARE(crc.value(), bitwise(bytes));
+        }
+        bytes.append(char(0xC1 + 37 * n)); // Cyrillic letters and digits alike
+    }
 }
 
 void TestDataFile::exactLines() {
