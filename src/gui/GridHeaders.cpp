@@ -41,7 +41,8 @@ GridHeaders::GridHeaders(QTableView *view, QAbstractItemModel *grid, Layout layo
     if (m_corner)
         m_corner->installEventFilter(this);
     view->installEventFilter(this);
-    view->viewport()->installEventFilter(this);
+    m_viewport = view->viewport();
+    m_viewport->installEventFilter(this);
 
     connect(m_headers, &QAbstractItemModel::modelReset, this, &GridHeaders::relayout);
     connect(m_headers, &QAbstractItemModel::layoutChanged, this, &GridHeaders::applyFixed);
@@ -182,7 +183,7 @@ bool GridHeaders::eventFilter(QObject *watched, QEvent *event) {
     }
     if (watched == m_view && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
         scheduleFit();
-    if (watched == m_view->viewport() && event->type() == QEvent::Paint && m_fitPending)
+    if (watched == m_viewport && event->type() == QEvent::Paint && m_fitPending)
         fitToTexts();
     return QObject::eventFilter(watched, event);
 }

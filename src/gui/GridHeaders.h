@@ -52,6 +52,9 @@ private:
     FixedCellHeaderModel *m_headers;
     Layout m_layout;
     QWidget *m_corner = nullptr;
+    // Kept apart from the view: while the view is destroyed its children still send events here,
+    // when it can no longer be asked for its viewport.
+    QWidget *m_viewport = nullptr;
     QList<int> m_gridWidths;   // the grid's own width of each column, as last applied
     QSet<int> m_operatorSized; // columns the operator dragged since
     int m_hiddenRows = 0;
