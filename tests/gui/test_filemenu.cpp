@@ -5,6 +5,7 @@
 #include "RecentFilesMenu.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
+#include "common/ChainRecords.h"
 #include "common/WindowFixture.h"
 #include "data/DataFileWriter.h"
 #include "util/IniFile.h"
@@ -20,18 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-TOrvex2DataRec chainRecord(quint32 measNum) {
-    TOrvex2DataRec r;
-    r.MeasNum = measNum;
-    r.TkNum = 7;
-    r.LTkLabel = QStringLiteral("КОСА-1    ");
-    r.MeasTime = QDateTime(QDate(2024, 3, 5), QTime(10, int(measNum)), Qt::UTC);
-    r.SensorData = {TSensorReading{100, 1.5f}, TSensorReading{200, 2.5f}};
-    r.SensorCount = 2;
-    r.DataSize = 12;
-    return r;
-}
 
 struct Fixture : WindowFixture {
     using WindowFixture::WindowFixture;

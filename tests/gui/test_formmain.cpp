@@ -2,6 +2,7 @@
 #include "FormMain.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
+#include "common/ChainRecords.h"
 #include "common/WindowFixture.h"
 
 #include "data/DataFileWriter.h"
@@ -243,17 +244,8 @@ void TestFormMain::dateRowFitsTwoLinesBySensor() {
     const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
     Fixture f;
     QList<TOrvex2DataRec> records;
-    for (quint32 n = 1; n <= 3; ++n) {
-        TOrvex2DataRec r;
-        r.MeasNum = n;
-        r.TkNum = 7;
-        r.LTkLabel = QStringLiteral("КОСА-1    ");
-        r.MeasTime = QDateTime(QDate(2024, 3, 5), QTime(10, int(n)), Qt::UTC);
-        r.SensorData = {TSensorReading{100, 1.5f}, TSensorReading{200, 2.5f}};
-        r.SensorCount = 2;
-        r.DataSize = 12;
-        records.append(r);
-    }
+    for (quint32 n = 1; n <= 3; ++n)
+        records.append(chainRecord(n));
     const QString file = f.dir.filePath("chain.ox2");
     SaveDataFile(file, records, DataFileIdentity{3, 0x0105, 42}, FormatSettings::with(u',', u'.'),
                  f.prompter);
