@@ -48,36 +48,62 @@ char *writeTemperature(char *p, float reading) {
     return writeHundredths(p, value < 0, qint64(whole) + (scaled - whole >= 0.5 ? 1 : 0));
 }
 
+// How a record's readings are placed along the chain, decided once for all its rows.
+enum class PositionKind { Sensor, Distance, None };
+
+PositionKind positionKind(quint8 tkType) {
+    if (RecordText::IsSensorNumberType(tkType))
+        return PositionKind::Sensor;
+    return RecordText::IsDistanceType(tkType) ? PositionKind::Distance : PositionKind::None;
+}
+
+const char *positionKindText(PositionKind kind) {
+    switch (kind) {
+    case PositionKind::Sensor:
+        return "sensor";
+    case PositionKind::Distance:
+        return "distance_m";
+    case PositionKind::None:
+        break;
+    }
+    return "none";
+}
+
 // The position as the grids show it: the sensor number (truncated toward zero), metres with two
 // decimals, or nothing for other chain types.
-char *writePosition(char *p, qint16 distance, quint8 tkType) {
-    if (RecordText::IsSensorNumberType(tkType))
+char *writePosition(char *p, qint16 distance, PositionKind kind) {
+    if (kind == PositionKind::Sensor)
         return writeInteger(p, distance / 100);
-    if (RecordText::IsDistanceType(tkType))
+    if (kind == PositionKind::Distance)
         return writeHundredths(p, distance < 0, std::abs(int(distance)));
     return p;
 }
 
-QString csvField(const QString &text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-QString positionKind(quint8 tkType) {
-    if (RecordText::IsSensorNumberType(tkType))
-        return QStringLiteral("sensor");
-    return RecordText::IsDistanceType(tkType) ? QStringLiteral("distance_m") : QStringLiteral("none");
+// The label as a csv field: quoted, with its quotes doubled, when it holds a comma, a quote or a
+// line end.
+void appendLabel(QByteArray &fields, const QString &label) {
+    const QByteArray text = label.toUtf8();
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r')) {
+        fields += text;
+        return;
+    }
+    fields += '"';
+    for (char c : text) {
+        if (c == '"')
+            fields += '"';
+        fields += c;
+    }
+    fields += '"';
 }
 
 // "yyyy-MM-ddTHH:mm:ss" of the record's own date and time (the reader keeps years 1 to 9999).
-QString isoTime(const QDateTime &t) {
+void appendIsoTime(QByteArray &fields, const QDateTime &t) {
     const QDate d = t.date();
     const QTime h = t.time();
-    if (!t.isValid() || d.year() < 1 || d.year() > 9999)
-        return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!t.isValid() || d.year() < 1 || d.year() > 9999) {
+        fields += t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8();
+        return;
+    }
     char text[20];
     const auto two = [&](int at, int value) {
         text[at] = char('0' + value / 10);
@@ -95,16 +121,29 @@ QString isoTime(const QDateTime &t) {
     two(14, h.minute());
     text[16] = ':';
     two(17, h.second());
-    return QString::fromLatin1(text, 19);
+    fields.append(text, 19);
+}
+
+void appendInteger(QByteArray &fields, qint64 value) {
+    char digits[MaxNumberBytes];
+    fields.append(digits, writeInteger(digits, value) - digits);
 }
 
 // The fields every row of the record starts with, up to and with the comma before the position.
-QByteArray recordFields(const TOrvex2DataRec &r) {
-    const QString fields = QString::number(r.MeasNum) + u',' + isoTime(r.MeasTime) + u',' +
-                           (r.isLogger() ? QStringLiteral("logger") : QStringLiteral("chain")) + u',' +
-                           csvField(r.LTkLabel) + u',' + QString::number(r.TkNum) + u',' +
-                           positionKind(r.TkType) + u',';
-    return fields.toUtf8();
+QByteArray recordFields(const TOrvex2DataRec &r, PositionKind kind) {
+    QByteArray fields;
+    fields.reserve(128);
+    appendInteger(fields, r.MeasNum);
+    fields += ',';
+    appendIsoTime(fields, r.MeasTime);
+    fields += r.isLogger() ? ",logger," : ",chain,";
+    appendLabel(fields, r.LTkLabel);
+    fields += ',';
+    appendInteger(fields, r.TkNum);
+    fields += ',';
+    fields += positionKindText(kind);
+    fields += ',';
+    return fields;
 }
 
 } // namespace
@@ -134,14 +173,15 @@ void CsvWriter::writeHeader() {
 }
 
 void CsvWriter::writeRecord(const TOrvex2DataRec &r) {
-    const QByteArray fields = recordFields(r);
+    const PositionKind kind = positionKind(r.TkType);
+    const QByteArray fields = recordFields(r, kind);
     const int rows = r.shownReadings();
     char *const start = reserve(rows * (fields.size() + 2 * MaxNumberBytes + 2));
     char *p = start;
     for (int i = 0; i < rows; ++i) {
         const TSensorReading &s = r.SensorData[i];
         std::memcpy(p, fields.constData(), size_t(fields.size()));
-        p = writePosition(p + fields.size(), s.SensorDistance, r.TkType);
+        p = writePosition(p + fields.size(), s.SensorDistance, kind);
         *p++ = ',';
         p = writeTemperature(p, s.SensorVal);
         *p++ = '\n';

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <charconv>
+#include <cstring>
 
 class TestUtil : public QObject {
     Q_OBJECT
@@ -19,6 +21,7 @@ private slots:
     void fixedSettingsReadCommaOnPointSystem();
     void strToFloat_data();
     void strToFloat();
+    void plainNumbersReadAsFullConversion();
 
     void codecRoundTripsEveryByte();
     void codecKnownCharacters_data();
@@ -114,6 +117,33 @@ void TestUtil::strToFloat() {
     QCOMPARE(got, value);
 }
 
+// Numbers of up to 15 digits take a short way; every one must read as the correctly rounded
+// conversion (from_chars) reads it, to the last bit.
+void TestUtil::plainNumbersReadAsFullConversion() {
+    QRandomGenerator random(20261213);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random.bounded(15));
+        QByteArray number;
+        for (int d = 0; d < digits; ++d)
+            number += char('0' + random.bounded(10));
+        const int decimals = int(random.bounded(digits + 1));
+        if (decimals > 0)
+            number.insert(digits - decimals, '.');
+        if (random.bounded(2))
+            number.prepend('-');
+        double expected = 0;
+        const auto [end, error] = std::from_chars(number.constBegin(), number.constEnd(), expected);
+        QVERIFY(error == std::errc() && end == number.constEnd());
+        for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+            QString text = QString::fromLatin1(number);
+            text.replace(u'.', separator);
+            bool ok = false;
+            const double got = StrToFloat(text, FormatSettings::with(separator, u' '), &ok);
+            QVERIFY2(ok && std::memcmp(&got, &expected, sizeof got) == 0, qPrintable(text));
+        }
+    }
+}
+
 void TestUtil::codecRoundTripsEveryByte() {
     for (int b = 0; b < 256; ++b) {
         const QChar ch = Cp1251::toUnicode(static_cast<unsigned char>(b));
@@ -142,6 +172,7 @@ void TestUtil::codecKnownCharacters() {
     QFETCH(int, byte);
     QFETCH(int, unicode);
     QCOMPARE(int(Cp1251::toUnicode(static_cast<unsigned char>(byte)).unicode()), unicode);
+    QCOMPARE(Cp1251::decode(QByteArray(1, char(byte))), QString(QChar(unicode)));
     QCOMPARE(Cp1251::encode(QString(QChar(unicode))), QByteArray(1, char(byte)));
 }
 

@@ -5,6 +5,7 @@
 #include "util/StringFunc.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -33,6 +34,16 @@ std::optional<qint64> toInteger(QStringView s) {
 std::optional<qint64> toIntegerIn(QStringView s, qint64 low, qint64 high) {
     const auto v = toInteger(s);
     return (v && *v >= low && *v <= high) ? v : std::nullopt;
+}
+
+// Where the field that starts at `from` ends: the next tab, or -1. The fields of the reading lines
+// are a few characters long, where a plain loop is quicker than a vectorised search.
+qsizetype tabFrom(const QString &line, qsizetype from) {
+    const QChar *const text = line.constData();
+    for (qsizetype i = from; i < line.size(); ++i)
+        if (text[i] == u'\t')
+            return i;
+    return -1;
 }
 
 // The text after position p with the blanks and control characters at its start removed.
@@ -299,14 +310,14 @@ private:
             const auto readSoFar = [this] {
                 return QStringLiteral("; Length(CurrDataRec.SensorData) = %1").arg(m_rec.SensorData.size());
             };
-            const qsizetype tp = m_pos.indexOf(u'\t', ip);
+            const qsizetype tp = tabFrom(m_pos, ip);
             const auto distance =
                 tp < 0 ? std::nullopt : toIntegerIn(QStringView(m_pos).mid(ip, tp - ip), -32768, 32767);
             if (!distance)
                 throw Dropped{
                     {QStringLiteral("s1 \"номера/расстояния датчиков - goto parceNextRecord\"") + readSoFar(),
                      m_pos.mid(ip)}};
-            const qsizetype tv = m_val.indexOf(u'\t', iv);
+            const qsizetype tv = tabFrom(m_val, iv);
             const auto error = [&] {
                 return QStringLiteral("s2 \"значения температуры - goto parceNextRecord\"") + readSoFar();
             };
@@ -329,7 +340,8 @@ private:
     std::optional<double> fileNumber(QStringView text) const {
         static const FormatSettings comma = FormatSettings::with(u',', u'.');
         static const FormatSettings point = FormatSettings::with(u'.', u'.');
-        const FormatSettings &likely = text.contains(u',') ? comma : point;
+        const bool hasComma = std::find(text.begin(), text.end(), u',') != text.end();
+        const FormatSettings &likely = hasComma ? comma : point;
         for (const FormatSettings *fs : {&likely, &m_fs, &comma, &point}) {
             bool ok = false;
             const double value = StrToFloat(text, *fs, &ok);

@@ -24,6 +24,19 @@ constexpr std::array<char16_t, 128> UpperHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, //
 };
 
+// Every byte's character in one table, so decoding a line is one lookup a byte.
+struct DecodeTable {
+    std::array<char16_t, 256> chars{};
+    constexpr DecodeTable() {
+        for (int b = 0; b < 0x80; ++b)
+            chars[b] = char16_t(b);
+        for (int b = 0x80; b < 0x100; ++b)
+            chars[b] = UpperHalf[b - 0x80] != 0 ? UpperHalf[b - 0x80] : Cp1251::Replacement;
+    }
+};
+
+constexpr DecodeTable Decode;
+
 // Reverse lookup for the upper half, built once.
 struct EncodeTable {
     std::array<unsigned char, 0x10000> bytes{};
@@ -43,12 +56,7 @@ const EncodeTable &encodeTable() {
 
 namespace Cp1251 {
 
-QChar toUnicode(unsigned char byte) {
-    if (byte < 0x80)
-        return QChar(byte);
-    const char16_t ch = UpperHalf[byte - 0x80];
-    return QChar(ch != 0 ? ch : Replacement);
-}
+QChar toUnicode(unsigned char byte) { return QChar(Decode.chars[byte]); }
 
 char fromUnicode(QChar ch) {
     const char16_t code = ch.unicode();
@@ -60,9 +68,9 @@ char fromUnicode(QChar ch) {
 
 QString decode(const QByteArray &bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (char b : bytes)
-        *out++ = b >= 0 ? QChar(b) : toUnicode(static_cast<unsigned char>(b));
+        *out++ = Decode.chars[static_cast<unsigned char>(b)];
     return text;
 }
 

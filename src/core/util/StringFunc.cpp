@@ -2,8 +2,10 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 QString RemoveSpaces(const QString &text) {
     QString out = text;
@@ -71,66 +73,95 @@ QString PadStr(const QString &text, QChar fill, int width, bool left) {
     return left ? pad + text : text + pad;
 }
 
-double StrToFloat(QStringView text, const FormatSettings &fs, bool *ok) {
-    const QStringView s = text.trimmed();
-    // The number in the form toDouble takes; on the stack for any number a file or a field holds.
-    QVarLengthArray<char, 64> c;
-    // Its digits as an integer and how many follow the separator, for the plain numbers below.
+namespace {
+
+// A number with no blanks, no exponent and at most 15 digits: "-12,50", "7", "+0.5". Such a number
+// and 10^decimals are exact doubles, so one division rounds as a full conversion does and gives
+// the same value. Anything else is left to the full conversion.
+std::optional<double> plainDecimal(QStringView s, QChar separator) {
+    static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const QChar *p = s.data();
+    const QChar *const end = p + s.size();
+    const bool negative = p != end && *p == u'-';
+    if (p != end && (*p == u'-' || *p == u'+'))
+        ++p;
     quint64 mantissa = 0;
-    int decimals = 0;
+    const auto digits = [&] {
+        const QChar *const first = p;
+        for (; p != end && isDigit(*p); ++p)
+            mantissa = mantissa * 10 + (p->unicode() - u'0');
+        return p - first;
+    };
+    const qsizetype whole = digits();
+    qsizetype decimals = 0;
+    if (p != end && *p == separator) {
+        ++p;
+        decimals = digits();
+    }
+    if (p != end || whole + decimals == 0 || whole + decimals > 15)
+        return std::nullopt;
+    const double value = double(mantissa) / Pow10[decimals];
+    return negative ? -value : value;
+}
+
+// Any other number: optional sign, digits with at most one separator, optional exponent, in the
+// form from_chars takes.
+std::optional<double> fullConversion(QStringView s, QChar separator) {
+    QVarLengthArray<char, 64> c;
     qsizetype i = 0;
-    auto sign = [&] {
+    const auto sign = [&] {
         if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
             c.append(char(s[i++].unicode()));
     };
-    auto digits = [&] {
+    const auto digits = [&] {
         int n = 0;
-        while (i < s.size() && isDigit(s[i])) {
-            mantissa = mantissa * 10 + (s[i].unicode() - u'0');
-            c.append(char(s[i++].unicode()));
-            ++n;
-        }
+        for (; i < s.size() && isDigit(s[i]); ++i, ++n)
+            c.append(char(s[i].unicode()));
         return n;
     };
     sign();
     int count = digits();
-    if (i < s.size() && s[i] == fs.decimalSeparator) {
+    if (i < s.size() && s[i] == separator) {
         c.append('.');
         ++i;
-        decimals = digits();
-        count += decimals;
+        count += digits();
     }
     bool good = count > 0;
-    bool plain = count <= 15;
     if (good && i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
-        plain = false;
         c.append('e');
         ++i;
         sign();
         good = digits() > 0;
     }
-    good = good && i == s.size();
+    if (!good || i != s.size())
+        return std::nullopt;
+    // from_chars rounds as Qt does (correctly) and faster; what it refuses ("+1", a number out of
+    // range) goes to Qt's conversion.
     double value = 0;
-    if (good && plain) {
-        // At most 15 digits are an exact double, and so is 10^decimals: one division rounds as
-        // a full conversion does and gives the same value.
-        static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        value = double(mantissa) / Pow10[decimals];
-        if (c[0] == '-')
-            value = -value;
-    } else if (good) {
-        // from_chars rounds as Qt does (correctly) and faster; what it refuses ("+1", a number
-        // out of range) goes to Qt's conversion.
-        const char *const end = c.constData() + c.size();
-        const auto [stop, error] = std::from_chars(c.constData(), end, value);
-        if (error != std::errc() || stop != end)
-            value = QByteArrayView(c.constData(), c.size()).toDouble(&good);
-        good = good && std::isfinite(value);
+    const char *const end = c.constData() + c.size();
+    const auto [stop, error] = std::from_chars(c.constData(), end, value);
+    if (error != std::errc() || stop != end)
+        value = QByteArrayView(c.constData(), c.size()).toDouble(&good);
+    if (!good || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+double StrToFloat(QStringView text, const FormatSettings &fs, bool *ok) {
+    // Numbers read from files are plain and have no blanks around: tried first as they stand.
+    std::optional<double> value = plainDecimal(text, fs.decimalSeparator);
+    if (!value) {
+        const QStringView s = text.trimmed();
+        value = plainDecimal(s, fs.decimalSeparator);
+        if (!value)
+            value = fullConversion(s, fs.decimalSeparator);
     }
     if (ok)
-        *ok = good;
-    return good ? value : 0.0;
+        *ok = value.has_value();
+    return value.value_or(0.0);
 }
 
 QString FormatFixed(double value, int decimals, const FormatSettings &fs) {
