@@ -3,7 +3,8 @@
 // and hidden, and the command line's csv and verify on the same files, run as processes. Each
 // figure is CPU seconds of the whole process, set against a floor measured in this same run on the
 // same data, so the ratios hold on a busy machine: a plain SQLite insert of the same rows through
-// the C API in one transaction, and a bare read of the file with its CRC chain. Peak memory of each.
+// the C API in one transaction, and a bare read of the file with its CRC chain, a process of its
+// own as the command-line runs it is set against are (read_crc_floor.cpp). Peak memory of each.
 //
 // N is 1 000 and 10 000; ORVEX2_BENCH_LARGE=1 adds 100 000 (a file of about 150 MB, minutes on
 // two busy cores), and ORVEX2_BENCH_SIZES=1000,100000 chooses the sizes. The one chain of 166
@@ -135,51 +136,11 @@ Figure sqliteInsertFloor(const QString &path, int count) {
     return {Bench::cpuSeconds() - start, Bench::peakRssMb()};
 }
 
-// The textbook CRC-16 (reflected 0xA001, start 0xFFFF) with one 256-entry table, a byte a step:
-// the floor is this plain C pass, kept apart from the program's own routine so that making the
-// program faster never makes its floor faster too.
-struct PlainCrc16 {
-    quint16 table[256];
-    PlainCrc16() {
-        for (int i = 0; i < 256; ++i) {
-            quint16 r = quint16(i);
-            for (int bit = 0; bit < 8; ++bit)
-                r = (r & 1) ? quint16((r >> 1) ^ 0xA001) : quint16(r >> 1);
-            table[i] = r;
-        }
-    }
-    quint16 add(quint16 r, const char *p, size_t n) const {
-        for (size_t i = 0; i < n; ++i)
-            r = quint16((r >> 8) ^ table[(r ^ quint8(p[i])) & 0xFF]);
-        return r;
-    }
-};
-
-// Every line of the file read and chained through the CRC, as a signature check must at least do.
-Figure readCrcFloor(const QString &file) {
-    static const PlainCrc16 crc16;
-    const double start = Bench::cpuSeconds();
-    FILE *f = std::fopen(file.toLocal8Bit().constData(), "rb");
-    static char line[1 << 16];
-    char signature[5] = "";
-    while (f && std::fgets(line, sizeof line, f)) {
-        size_t n = std::strlen(line);
-        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
-            --n;
-        quint16 r = crc16.add(0xFFFF, line, n);
-        r = crc16.add(r, signature, std::strlen(signature));
-        // The signature's four digits: the register's low byte first.
-        std::snprintf(signature, sizeof signature, "%02X%02X", r & 0xFF, r >> 8);
-    }
-    if (f)
-        std::fclose(f);
-    return {Bench::cpuSeconds() - start, 0};
-}
-
-// Runs orvex2-cli as the user would, with its CPU time and peak memory from the kernel's accounts.
-// The runs start from a small process forked before the benchmark grows: a child forked later
-// would have this process's resident pages counted in its peak.
-class CliSpawner {
+// Runs a program as the user would (orvex2-cli, or the floor's plain read + CRC pass), with its CPU
+// time and peak memory from the kernel's accounts. The runs start from a small process forked
+// before the benchmark grows: a child forked later would have this process's resident pages
+// counted in its peak.
+class ProcessSpawner {
 public:
     struct Result {
         double cpu;
@@ -187,7 +148,7 @@ public:
         int status;
     };
 
-    CliSpawner() {
+    ProcessSpawner() {
         if (pipe(m_request) != 0 || pipe(m_reply) != 0)
             return;
         m_pid = fork();
@@ -200,15 +161,33 @@ public:
         close(m_request[0]);
         close(m_reply[1]);
     }
-    ~CliSpawner() {
+    ~ProcessSpawner() {
         close(m_request[1]);
         close(m_reply[0]);
         if (m_pid > 0)
             waitpid(m_pid, nullptr, 0);
     }
 
-    Figure run(const QStringList &args) {
-        QByteArray request;
+    // The median CPU of `times` runs (a short run varies with what else the machine does) and the
+    // highest peak; `afterEach` clears what a run left, so the next starts as the first did.
+    Figure run(const char *program, const QStringList &args, int times = 1,
+               const std::function<void()> &afterEach = [] {}) {
+        QList<double> cpu;
+        Figure figure;
+        for (int i = 0; i < times; ++i) {
+            const Figure once = runOnce(program, args);
+            afterEach();
+            cpu.append(once.cpu);
+            figure.peakMb = std::max(figure.peakMb, once.peakMb);
+        }
+        std::sort(cpu.begin(), cpu.end());
+        figure.cpu = cpu[cpu.size() / 2];
+        return figure;
+    }
+
+private:
+    Figure runOnce(const char *program, const QStringList &args) {
+        QByteArray request = QByteArray(program) + '\0';
         for (const QString &a : args)
             request += a.toLocal8Bit() + '\0';
         const qint32 size = qint32(request.size());
@@ -216,11 +195,10 @@ public:
         if (write(m_request[1], &size, sizeof size) != sizeof size ||
             write(m_request[1], request.constData(), size_t(size)) != size ||
             read(m_reply[0], &result, sizeof result) != sizeof result || result.status != 0)
-            std::printf("orvex2-cli %s ended with %d\n", qPrintable(args.join(u' ')), result.status);
+            std::printf("%s %s ended with %d\n", program, qPrintable(args.join(u' ')), result.status);
         return {result.cpu, result.peakMb};
     }
 
-private:
     static bool readAll(int fd, char *data, size_t size) {
         while (size > 0) {
             const ssize_t got = read(fd, data, size);
@@ -238,7 +216,7 @@ private:
             std::vector<char> request(size_t(size) + 1, '\0');
             if (!readAll(m_request[0], request.data(), size_t(size)))
                 return;
-            std::vector<char *> argv{const_cast<char *>(ORVEX2_CLI)};
+            std::vector<char *> argv;
             for (qint32 i = 0; i < size; i += qint32(std::strlen(request.data() + i)) + 1)
                 argv.push_back(request.data() + i);
             argv.push_back(nullptr);
@@ -385,7 +363,7 @@ QByteArray name(const char *what, int n, const char *suffix = "") {
 } // namespace
 
 int main(int argc, char **argv) {
-    CliSpawner cli; // before anything large is in memory
+    ProcessSpawner processes; // before anything large is in memory
     QApplication app(argc, argv);
     QTemporaryDir dir;
     QList<int> sizes{1000, 10000};
@@ -410,15 +388,17 @@ int main(int argc, char **argv) {
         report(name("open_shown_over_floor", n), open.cpu / floor.cpu, "ratio", "<=", 1.5);
         report(name("open_shown_peak", n, "x100"), open.peakMb, "MB", "<=", 400);
 
-        const Figure crcFloor = readCrcFloor(file);
+        // Short runs are taken as the median of five.
+        const int times = n <= 10000 ? 5 : 1;
+        const Figure crcFloor = processes.run(READ_CRC_FLOOR, {file}, times);
         report(name("floor_read_crc", n, "x100"), crcFloor.cpu, "s", ">=", 0);
-        const Figure csv =
-            cli.run({QStringLiteral("csv"), file, QStringLiteral("-o"), dir.filePath("out.csv")});
-        QFile::remove(dir.filePath("out.csv"));
+        const QString csvFile = dir.filePath("out.csv");
+        const Figure csv = processes.run(ORVEX2_CLI, {QStringLiteral("csv"), file, QStringLiteral("-o"), csvFile},
+                                         times, [&] { QFile::remove(csvFile); });
         report(name("csv", n, "x100"), csv.cpu, "s", ">=", 0);
         report(name("csv_over_floor", n), csv.cpu / crcFloor.cpu, "ratio", "<=", 5);
         report(name("csv_peak", n, "x100"), csv.peakMb, "MB", "<=", 64);
-        const Figure verify = cli.run({QStringLiteral("verify"), file});
+        const Figure verify = processes.run(ORVEX2_CLI, {QStringLiteral("verify"), file}, times);
         report(name("verify", n, "x100"), verify.cpu, "s", ">=", 0);
         report(name("verify_over_floor", n), verify.cpu / crcFloor.cpu, "ratio", "<=", 3);
         report(name("verify_peak", n, "x100"), verify.peakMb, "MB", "<=", 64);
