@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 
 namespace Bench {
 
@@ -26,8 +27,11 @@ inline double peakRssMb() {
     return -1;
 }
 
-// Starts a new peak, so a figure does not include the work measured before it.
+// Starts a new peak, so a figure does not include the work measured before it: what that work
+// freed goes back to the system first (the allocator keeps it otherwise, and a new start of the
+// program would not have it), then the peak is set to what the process holds now.
 inline void resetPeakRss() {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");

@@ -34,7 +34,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -267,9 +266,7 @@ Figure openShown(const QString &file, int expected, bool showGraph = false) {
     Session session(AppPaths::resolve(dir.filePath("orvex2"), SpecialFolders{}), Fs, prompter);
     TFormMain window(session);
     showAndSettle(window);
-    // What writing the file left freed goes back to the system, so the peak is the opening's.
-    malloc_trim(0);
-    Bench::resetPeakRss();
+    Bench::resetPeakRss(); // what writing the file left freed is not counted in the opening's peak
     const double start = Bench::cpuSeconds();
     window.FileCommands->ActionDataFileOpenAccept(file);
     QApplication::processEvents(); // the last frame
