@@ -119,7 +119,7 @@ void gridModel() {
 // and what is left of its file, for a file holding the store alone (made anew) and one holding
 // another table too (the two tables dropped, the file vacuumed).
 void startupAfterLargeRun(const QString &dir, bool otherTable) {
-    const int records = qEnvironmentVariableIntValue("ORVEX2_BENCH_LARGE") == 1 ? 100000 : 10000;
+    constexpr int records = 100000;
     const FormatSettings fs = FormatSettings::with(u',', u'.');
     const QString path = dir + QStringLiteral("/startup.dat");
     QFile::remove(path);

@@ -6,8 +6,8 @@
 // the C API in one transaction, and a bare read of the file with its CRC chain, a process of its
 // own as the command-line runs it is set against are (read_crc_floor.cpp). Peak memory of each.
 //
-// N is 1 000 and 10 000; ORVEX2_BENCH_LARGE=1 adds 100 000 (a file of about 150 MB, minutes on
-// two busy cores), and ORVEX2_BENCH_SIZES=1000,100000 chooses the sizes. The one chain of 166
+// N is 1 000, 10 000 and 100 000 (a file of about 110 MB; the whole benchmark takes about a minute
+// on two cores); ORVEX2_BENCH_SIZES=1000,10000 chooses the sizes. The one chain of 166
 // readings per measurement holds 100 000 measurements, the size its target is set for, unless
 // ORVEX2_BENCH_CHAIN says otherwise.
 #include "DataFileCommands.h"
@@ -363,9 +363,7 @@ int main(int argc, char **argv) {
     ProcessSpawner processes; // before anything large is in memory
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    QList<int> sizes{1000, 10000};
-    if (qEnvironmentVariableIntValue("ORVEX2_BENCH_LARGE") == 1)
-        sizes.append(100000);
+    QList<int> sizes{1000, 10000, 100000};
     // ORVEX2_BENCH_SIZES=1000,100000 runs those sizes only (the first should be 1000).
     if (const QString only = qEnvironmentVariable("ORVEX2_BENCH_SIZES"); !only.isEmpty()) {
         sizes.clear();
