@@ -14,6 +14,7 @@
 #include "GridInteraction.h"
 #include "HelpViewer.h"
 #include "LimitSpinBox.h"
+#include "ModalWindowWatcher.h"
 #include "RecentFilesMenu.h"
 #include "RecordGridView.h"
 #include "app/AboutText.h"
@@ -107,6 +108,8 @@ TFormMain::TFormMain(Session &session, QWidget *parent) : QMainWindow(parent), m
             [this](int index) { m_session.setFrontPage(Session::DataPage(index)); });
 
     FormCreate();
+    // A controller plugged in while a dialog waits for the operator is connected once it closes.
+    new ModalWindowWatcher(m_session.prompter(), this);
 
     FormPrgSettings = new TFormPrgSettings(m_session.prompter(), this);
     VersionNumbers numbers;

@@ -1,6 +1,7 @@
 #include "DataFileCommands.h"
 #include "DeviceWiring.h"
 #include "FormMain.h"
+#include "FormPrgSettings.h"
 #include "OperationsWiring.h"
 #include "OpsFixture.h"
 #include "app/CommandAvailability.h"
@@ -9,6 +10,7 @@
 #include "operations/DownloadKeeper.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -129,6 +131,8 @@ private slots:
     void recordsOnlyInThePanelsAreKeptUntilAnswered_data();
     void recordsOnlyInThePanelsAreKeptUntilAnswered();
     void secondDownloadHoldsEachRecordOnce();
+    void controllerPluggedUnderADialogWaitsForIt_data();
+    void controllerPluggedUnderADialogWaitsForIt();
 };
 
 enum class Start { AtStart, FileShown, Idle, Downloading, Polling, Unplugged };
@@ -364,4 +368,43 @@ void TestProgramStates::secondDownloadHoldsEachRecordOnce() {
 }
 
 QTEST_MAIN(TestProgramStates)
+void TestProgramStates::controllerPluggedUnderADialogWaitsForIt_data() {
+    QTest::addColumn<bool>("fileDialog");
+    QTest::addColumn<bool>("destroyed"); // the dialog deleted while shown rather than closed
+    QTest::newRow("settings, closed") << false << false;
+    QTest::newRow("file dialog, closed") << true << false;
+    QTest::newRow("file dialog, deleted while shown") << true << true;
+}
+
+// A controller plugged in while the operator is in a dialog is not asked about over it: the
+// question "connect and clear the file shown?" comes once the dialog is gone.
+void TestProgramStates::controllerPluggedUnderADialogWaitsForIt() {
+    QFETCH(bool, fileDialog);
+    QFETCH(bool, destroyed);
+    Program p;
+    p.openFile();
+    QCOMPARE(p.session->prgState(), PSOpenFile);
+    auto files = std::make_unique<QFileDialog>(p.window.get());
+    QDialog *dialog = fileDialog ? static_cast<QDialog *>(files.get()) : p.window->FormPrgSettings;
+    dialog->open();
+    QTRY_VERIFY(dialog->isVisible());
+    const qsizetype boxesBefore = p.prompter.shown().size();
+    p.prompter.enqueue(Prompter::Yes);
+    p.controller = p.backend.addController(Program::twelveRecords());
+    QTest::qWait(300);
+    QCOMPARE(p.prompter.shown().size(), boxesBefore);
+    QCOMPARE(p.session->prgState(), PSOpenFile);
+    QCOMPARE(p.records(), 2);
+
+    if (destroyed)
+        files.reset();
+    else
+        dialog->reject();
+    QTRY_COMPARE(p.session->prgState(), PSConnected);
+    QCOMPARE(p.prompter.shown().size(), boxesBefore + 1);
+    QCOMPARE(p.prompter.lastText(), QStringLiteral("Было подключено устройство, выполнить соединение (текущие "
+                                                   "данные программы будут очищены)?"));
+    QCOMPARE(p.records(), 0);
+}
+
 #include "test_program_states.moc"

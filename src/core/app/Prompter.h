@@ -28,15 +28,16 @@ public:
     // "Внимание!" with the question icon, Yes and No; true for Yes.
     bool confirm(const QString &text);
 
-    // Whether a box is open now. A box of the window runs its own event loop, so replies, timers and
-    // plugged devices are handled while the operator has not answered yet.
+    // Whether a box, or another window that waits for the operator (a file dialog, the settings),
+    // is open now. Such a window runs its own event loop, so replies, timers and plugged devices are
+    // handled while the operator has not answered yet.
     bool boxOpen() const { return m_openBoxes > 0; }
     // Runs work at once when no box is open; otherwise once the last open box is closed, from the
     // event loop (never inside the handler that showed the box). Dropped if context goes first.
     void whenNoBoxOpen(QObject *context, std::function<void()> work);
 
-protected:
-    // Brackets the time a box is shown; implementations that show real boxes hold one while they do.
+    // Brackets the time a box or another modal window is shown: implementations that show real
+    // boxes hold one while they do, and the window holds one for each of its modal dialogs.
     class OpenBox {
     public:
         explicit OpenBox(Prompter &prompter) : m_prompter(prompter) { ++m_prompter.m_openBoxes; }
