@@ -23,6 +23,14 @@ void GridInteraction::addCopyGrid(QTableView *grid) {
         m_copyTarget = grid;
         m_menu->popup(grid->viewport()->mapToGlobal(at));
     });
+    // The fixed row and column are the grid's headers: the same menu opens over them.
+    for (QHeaderView *header : {grid->horizontalHeader(), grid->verticalHeader()}) {
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(header, &QWidget::customContextMenuRequested, this, [this, grid, header](const QPoint &at) {
+            m_copyTarget = grid;
+            m_menu->popup(header->viewport()->mapToGlobal(at));
+        });
+    }
 }
 
 void GridInteraction::PopupMenuItemCopyToClipboardClick() {

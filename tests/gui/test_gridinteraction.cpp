@@ -6,7 +6,9 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -38,6 +40,8 @@ class TestGridInteraction : public QObject {
 private slots:
     void copiesSelectedRectangle();
     void copyWithoutTargetDoesNothing();
+    void copyMenuOverEveryPart_data();
+    void copyMenuOverEveryPart();
     void autoscrollKeepsLastRecordInView();
     void noAutoscrollWhenUnchecked();
 };
@@ -60,6 +64,38 @@ void TestGridInteraction::copyWithoutTargetDoesNothing() {
     QApplication::clipboard()->setText("kept");
     f.window->Grids->PopupMenuItemCopyToClipboardClick();
     QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
+}
+
+void TestGridInteraction::copyMenuOverEveryPart_data() {
+    QTest::addColumn<QString>("part");
+    QTest::newRow("cells") << "cells";
+    QTest::newRow("header row") << "header row";
+    QTest::newRow("number column") << "number column";
+}
+
+// A right click on the cells or on the fixed row or column offers "Копировать", which copies the
+// cells selected.
+void TestGridInteraction::copyMenuOverEveryPart() {
+    QFETCH(QString, part);
+    Fixture f;
+    f.session->data().AddMemoryRecord(record(7));
+    QTableView *grid = f.window->StringGridRawData;
+    const QAbstractItemModel *m = grid->model();
+    grid->selectionModel()->select(QItemSelection(m->index(1, 1), m->index(1, 2)), QItemSelectionModel::Select);
+    QWidget *clicked = part == "cells"        ? grid->viewport()
+                       : part == "header row" ? grid->horizontalHeader()->viewport()
+                                              : grid->verticalHeader()->viewport();
+    QVERIFY(clicked->isVisible());
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), clicked->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(clicked, &rightClick);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().front()->text(), QStringLiteral("Копировать"));
+    QApplication::clipboard()->clear();
+    menu->actions().front()->trigger();
+    menu->close();
+    QCOMPARE(QApplication::clipboard()->text(), QString("15.03.2024\tкоса:\"K\"; №---\t\r\n"));
 }
 
 void TestGridInteraction::autoscrollKeepsLastRecordInView() {
