@@ -5,6 +5,7 @@
 #include "QtTexts.h"
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
+#include "common/UrlCatcher.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -25,15 +26,6 @@ static void snapshot(QWidget *window, const QString &name) {
     if (qEnvironmentVariableIsSet("ORVEX2_SNAPSHOT_DIR"))
         window->grab().save(qEnvironmentVariable("ORVEX2_SNAPSHOT_DIR") + "/" + name + ".png");
 }
-
-// Catches what the program hands to the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestDialogs : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "app/ScriptedPrompter.h"
 #include "app/Session.h"
 #include "common/ChainRecords.h"
+#include "common/UrlCatcher.h"
 #include "common/WindowFixture.h"
 #include "data/DataFileWriter.h"
 #include "util/IniFile.h"
@@ -43,15 +44,6 @@ struct Fixture : WindowFixture {
         return files;
     }
     QString caption() const { return window->windowTitle(); }
-};
-
-// Catches what the program hands to the desktop to show.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
 };
 
 } // namespace
