@@ -151,14 +151,10 @@ std::optional<double> fullConversion(QStringView s, QChar separator) {
 } // namespace
 
 double StrToFloat(QStringView text, const FormatSettings &fs, bool *ok) {
-    // Numbers read from files are plain and have no blanks around: tried first as they stand.
-    std::optional<double> value = plainDecimal(text, fs.decimalSeparator);
-    if (!value) {
-        const QStringView s = text.trimmed();
-        value = plainDecimal(s, fs.decimalSeparator);
-        if (!value)
-            value = fullConversion(s, fs.decimalSeparator);
-    }
+    const QStringView s = text.trimmed();
+    std::optional<double> value = plainDecimal(s, fs.decimalSeparator);
+    if (!value)
+        value = fullConversion(s, fs.decimalSeparator);
     if (ok)
         *ok = value.has_value();
     return value.value_or(0.0);
